@@ -1,9 +1,9 @@
 // Unit tests of Persona: which argument is which, copies, empty names.
-#include "Persona.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include "Persona.h"
 
 TEST(PersonaTest, FirstArgumentIsNome) {
   const Persona persona("Pinco", "Pallino");

@@ -1,11 +1,11 @@
 // Unit tests of the phone book: listing order, persons sharing a surname, exact lookup.
-#include "Rubrica.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "Rubrica.h"
 
 namespace {
 
@@ -38,13 +38,19 @@ struct Ordine {
 }  // namespace
 
 TEST(RubricaTest, ListsSurnamesInUnsignedByteOrder) {
-  const Ordine casi[] = {
-      {"key order, not insertion order", {{"Pinco", "Pallino"}, {"Tizio", "Caio"}}, "Caio\nPallino\n"},
-      {"upper case before lower case", {{"Anna", "bianchi"}, {"Bruno", "Rossi"}}, "Rossi\nbianchi\n"},
+  const std::vector<Ordine> casi = {
+      {"key order, not insertion order",
+       {{"Pinco", "Pallino"}, {"Tizio", "Caio"}},
+       "Caio\nPallino\n"},
+      {"upper case before lower case",
+       {{"Anna", "bianchi"}, {"Bruno", "Rossi"}},
+       "Rossi\nbianchi\n"},
       {"a first byte of 0x80 or more after every ASCII key",
        {{"Elia", "\xC3\x89lia"}, {"Zoe", "zeta"}, {"Ugo", "~"}},
        "zeta\n~\n\xC3\x89lia\n"},
-      {"a prefix before the longer key", {{"Gino", "Rossini"}, {"Rita", "Rossi"}}, "Rossi\nRossini\n"},
+      {"a prefix before the longer key",
+       {{"Gino", "Rossini"}, {"Rita", "Rossi"}},
+       "Rossi\nRossini\n"},
       {"an empty key first, as an empty line", {{"Ada", "Abate"}, {"Nessuno", ""}}, "\nAbate\n"},
   };
   for (const auto& caso : casi) {
@@ -62,14 +68,15 @@ TEST(RubricaTest, KeepsEveryPersonSharingASurname) {
 
 TEST(RubricaTest, LookupMatchesTheWholeSurnameExactly) {
   const Rubrica rubrica = rubrica_di({{"Pinco", "Pallino"}, {"Tizio", "Caio"}});
-  const struct {
+  struct Ricerca {
     const char* cognome;
     const char* risposta;
-  } casi[] = {
-      {"Pallino", "Trovato: Pinco\n"},  {"Caio", "Trovato: Tizio\n"},
-      {"pallino", "Non trovato\n"},     {"PALLINO", "Non trovato\n"},
-      {"Pall", "Non trovato\n"},        {"Pallinone", "Non trovato\n"},
-      {"", "Non trovato\n"},            {"Pallino ", "Non trovato\n"},
+  };
+  const std::vector<Ricerca> casi = {
+      {"Pallino", "Trovato: Pinco\n"}, {"Caio", "Trovato: Tizio\n"},
+      {"pallino", "Non trovato\n"},    {"PALLINO", "Non trovato\n"},
+      {"Pall", "Non trovato\n"},       {"Pallinone", "Non trovato\n"},
+      {"", "Non trovato\n"},           {"Pallino ", "Non trovato\n"},
   };
   for (const auto& caso : casi) {
     SCOPED_TRACE(caso.cognome);
