@@ -69,7 +69,8 @@ ManPageExample)
   # The lines between .EX and .EE, less the command line, are the output the page shows.
   sed -n '/^\.EX$/,/^\.EE$/p' "$pagina" | sed '1,2d;$d' >"$dir/mostrato"
   [ -s "$dir/mostrato" ] || fallisci "no example found in $pagina"
-  cmp "$dir/mostrato" "$dir/atteso" || fallisci "the man page shows: $(cat "$dir/mostrato")"
+  "$rubrica" >"$dir/out" 2>"$dir/err"
+  cmp "$dir/mostrato" "$dir/out" || fallisci "the man page shows: $(cat "$dir/mostrato")"
   ;;
 *)
   fallisci "unknown case $caso"
