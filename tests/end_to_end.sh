@@ -26,23 +26,24 @@ verifica() {
   fi
 }
 
+# Runs the command with stdout and stderr captured, and checks it printed the three lines and succeeded.
+riesce() {
+  "$@" >"$dir/out" 2>"$dir/err"
+  stato=$?
+  verifica 0 "$dir/vuoto" "$dir/atteso"
+}
+
 case $caso in
 ExactOutput)
-  "$rubrica" >"$dir/out" 2>"$dir/err"
-  stato=$?
-  verifica 0 "$dir/vuoto" "$dir/atteso"
+  riesce "$rubrica"
   ;;
 ArgumentsIgnored)
-  "$rubrica" Rossi --help -x '' >"$dir/out" 2>"$dir/err"
-  stato=$?
-  verifica 0 "$dir/vuoto" "$dir/atteso"
+  riesce "$rubrica" Rossi --help -x ''
   ;;
 LocaleIgnored)
   for locale in 'LC_ALL=tr_TR.UTF-8' 'LANG=it_IT.UTF-8 LC_COLLATE=sv_SE.UTF-8' 'LC_ALL=C' 'LC_ALL=nonesiste'; do
     # shellcheck disable=SC2086 # each row is a list of assignments for env
-    env $locale "$rubrica" >"$dir/out" 2>"$dir/err"
-    stato=$?
-    verifica 0 "$dir/vuoto" "$dir/atteso"
+    riesce env $locale "$rubrica"
   done
   ;;
 StdinNeverRead)
@@ -50,9 +51,7 @@ StdinNeverRead)
   # the test's timeout would fail it.
   mkfifo "$dir/fifo" || exit 1
   exec 3<>"$dir/fifo"
-  "$rubrica" <&3 >"$dir/out" 2>"$dir/err"
-  stato=$?
-  verifica 0 "$dir/vuoto" "$dir/atteso"
+  riesce "$rubrica" <&3
   ;;
 FullDiskFails)
   [ -w /dev/full ] || exit 77
@@ -69,7 +68,7 @@ ManPageExample)
   # The lines between .EX and .EE, less the command line, are the output the page shows.
   sed -n '/^\.EX$/,/^\.EE$/p' "$pagina" | sed '1,2d;$d' >"$dir/mostrato"
   [ -s "$dir/mostrato" ] || fallisci "no example found in $pagina"
-  "$rubrica" >"$dir/out" 2>"$dir/err"
+  riesce "$rubrica"
   cmp "$dir/mostrato" "$dir/out" || fallisci "the man page shows: $(cat "$dir/mostrato")"
   ;;
 *)
