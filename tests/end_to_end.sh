@@ -1,20 +1,29 @@
 #!/bin/sh
 # End-to-end checks of the built rubrica: exact bytes on stdout and stderr, and the exit status.
-# Usage: end_to_end.sh CASE RUBRICA MAN_PAGE. Exits 0 on a pass, 77 on a skip, 1 on a failure.
+# Usage: end_to_end.sh CASE MAN_PAGE README COMMAND...
+# COMMAND runs rubrica (through an emulator, when cross-compiled). Exits 0 on a pass, 77 on a skip,
+# 1 on a failure.
 set -u
 caso=$1
-rubrica=$2
-pagina=$3
+pagina=$2
+leggimi=$3
+shift 3
 
 dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
 printf 'Caio\nPallino\nTrovato: Pinco\n' >"$dir/atteso"
 printf 'rubrica: errore di scrittura\n' >"$dir/errore"
 : >"$dir/vuoto"
+riga=
 
 fallisci() {
-  echo "FAIL: $*" >&2
+  echo "FAIL${riga:+ ($riga)}: $*" >&2
   exit 1
+}
+
+salta() {
+  echo "SKIP: $*" >&2
+  exit 77
 }
 
 # Compares the last run with an exit status, an expected stderr and, if given, an expected stdout.
@@ -33,43 +42,100 @@ riesce() {
   verifica 0 "$dir/vuoto" "$dir/atteso"
 }
 
+# Checks that the output a document shows, between the lines START and END less the command line
+# after START, is the real one.
+esempio() {
+  sed -n "/^$2\$/,/^$3\$/p" "$1" | sed '1,2d;$d' >"$dir/mostrato"
+  [ -s "$dir/mostrato" ] || fallisci "no example found in $1"
+  shift 3
+  riesce "$@"
+  cmp "$dir/mostrato" "$dir/out" || fallisci "the document shows: $(cat "$dir/mostrato")"
+}
+
+# Locale names as locale -a prints them: tr_TR.UTF-8 is listed as tr_TR.utf8.
+normalizza() {
+  tr 'A-Z' 'a-z' | sed 's/-//g'
+}
+
 case $caso in
 ExactOutput)
-  riesce "$rubrica"
+  riesce "$@"
   ;;
 ArgumentsIgnored)
-  riesce "$rubrica" Rossi --help -x ''
+  riesce "$@" Rossi --help -x ''
   ;;
 LocaleIgnored)
-  for locale in 'LC_ALL=tr_TR.UTF-8' 'LANG=it_IT.UTF-8 LC_COLLATE=sv_SE.UTF-8' 'LC_ALL=C' 'LC_ALL=nonesiste'; do
+  riga='LC_ALL=nonesiste'
+  riesce env LC_ALL=nonesiste "$@"
+  # Each row is a list of assignments for env, run only where each locale it names exists: under
+  # a missing one the row would be the unknown-locale case again.
+  disponibili=$(locale -a 2>/dev/null | normalizza)
+  mancanti=
+  for riga in 'LC_ALL=tr_TR.UTF-8' 'LANG=it_IT.UTF-8 LC_COLLATE=sv_SE.UTF-8' 'LC_ALL=C'; do
+    for assegnamento in $riga; do
+      locale=${assegnamento#*=}
+      if ! printf '%s\n' "$disponibili" | grep -qxF "$(printf '%s' "$locale" | normalizza)"; then
+        mancanti="$mancanti $locale"
+        continue 2
+      fi
+    done
     # shellcheck disable=SC2086 # each row is a list of assignments for env
-    riesce env $locale "$rubrica"
+    riesce env $riga "$@"
   done
+  riga=
+  [ -z "$mancanti" ] || salta "rows not run, for want of a locale (see locale -a):$mancanti"
   ;;
 StdinNeverRead)
   # A FIFO held open for writing and never written: a read would block, and
   # the test's timeout would fail it.
   mkfifo "$dir/fifo" || exit 1
   exec 3<>"$dir/fifo"
-  riesce "$rubrica" <&3
+  riesce "$@" <&3
   ;;
 FullDiskFails)
-  [ -w /dev/full ] || exit 77
-  "$rubrica" >/dev/full 2>"$dir/err"
+  [ -w /dev/full ] || salta "no /dev/full"
+  "$@" >/dev/full 2>"$dir/err"
   stato=$?
   verifica 1 "$dir/errore"
   ;;
 ClosedStdoutFails)
-  "$rubrica" 2>"$dir/err" >&-
+  "$@" 2>"$dir/err" >&-
   stato=$?
   verifica 1 "$dir/errore"
   ;;
+LaterWriteFails)
+  # stdout is a regular file capped at 10 bytes: the first line fits, the second is cut short
+  # and the third fails. The cap holds for every file the process writes, so stderr goes
+  # through a pipe.
+  prlimit --fsize=10 true 2>/dev/null && env --ignore-signal=XFSZ true 2>/dev/null ||
+    salta "needs prlimit (util-linux) and env --ignore-signal (GNU coreutils 8.31 or later)"
+  {
+    prlimit --fsize=10 env --ignore-signal=XFSZ "$@" >"$dir/out" 2>&3 3>&-
+    echo $? >"$dir/stato"
+  } 3>&1 | cat >"$dir/err"
+  stato=$(cat "$dir/stato")
+  printf 'Caio\nPalli' >"$dir/troncato"
+  verifica 1 "$dir/errore" "$dir/troncato"
+  ;;
+ReaderGoneEndsBySigpipe)
+  # Bit 13 of SigIgn: whoever started the tests ignores SIGPIPE, and passed that on.
+  ignorati=$(sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status 2>/dev/null)
+  [ $((0x${ignorati:-0} & 0x1000)) -eq 0 ] || salta "SIGPIPE is ignored by what started the tests"
+  # A FIFO whose only reader has already closed: the first write meets no reader, with no race.
+  mkfifo "$dir/fifo" || exit 1
+  exec 3<>"$dir/fifo" 4>"$dir/fifo" 3<&-
+  "$@" >&4 2>"$dir/err"
+  stato=$?
+  exec 4>&-
+  [ "$stato" -gt 128 ] && [ "$(kill -l "$stato")" = PIPE ] ||
+    fallisci "exit status $stato, expected an end by SIGPIPE"
+  cmp "$dir/err" "$dir/vuoto" || fallisci "unexpected stderr: $(cat "$dir/err")"
+  ;;
 ManPageExample)
-  # The lines between .EX and .EE, less the command line, are the output the page shows.
-  sed -n '/^\.EX$/,/^\.EE$/p' "$pagina" | sed '1,2d;$d' >"$dir/mostrato"
-  [ -s "$dir/mostrato" ] || fallisci "no example found in $pagina"
-  riesce "$rubrica"
-  cmp "$dir/mostrato" "$dir/out" || fallisci "the man page shows: $(cat "$dir/mostrato")"
+  esempio "$pagina" '\.EX' '\.EE' "$@"
+  ;;
+ReadmeExample)
+  esempio "$leggimi" '```console' '```' "$@"
   ;;
 *)
   fallisci "unknown case $caso"
