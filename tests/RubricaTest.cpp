@@ -90,3 +90,38 @@ TEST(RubricaTest, EmptyBookListsNothingAndFindsNothing) {
   EXPECT_EQ(ricerca_di(vuota, "Pallino"), "Non trovato\n");
   EXPECT_EQ(ricerca_di(vuota, ""), "Non trovato\n");
 }
+
+namespace {
+
+// Keeps what had reached the stream each time it was flushed.
+class Registro : public std::stringbuf {
+ public:
+  std::vector<std::string> scaricati;
+
+ protected:
+  int sync() override {
+    scaricati.push_back(str());
+    return std::stringbuf::sync();
+  }
+};
+
+}  // namespace
+
+// Each line must reach the terminal or pipe as soon as it is complete, not when the program ends.
+TEST(RubricaTest, FlushesEveryLineOnceComplete) {
+  const Rubrica rubrica = rubrica_di({{"Pinco", "Pallino"}, {"Tizio", "Caio"}});
+  Registro registro;
+  std::ostream uscita(&registro);
+
+  elenca(rubrica, uscita);
+  cerca(rubrica, "Pallino", uscita);
+  cerca(rubrica, "Rossi", uscita);
+
+  const std::vector<std::string> attesi = {
+      "Caio\n",
+      "Caio\nPallino\n",
+      "Caio\nPallino\nTrovato: Pinco\n",
+      "Caio\nPallino\nTrovato: Pinco\nNon trovato\n",
+  };
+  EXPECT_EQ(registro.scaricati, attesi);
+}
