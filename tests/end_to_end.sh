@@ -1,18 +1,26 @@
 #!/bin/sh
 # End-to-end checks of the built rubrica: exact bytes on stdout and stderr, and the exit status.
-# Usage: end_to_end.sh CASE MAN_PAGE README COMMAND...
-# COMMAND runs rubrica (through an emulator, when cross-compiled). Exits 0 on a pass, 77 on a skip,
-# 1 on a failure.
+# Usage: end_to_end.sh CASE SYSTEM MAN_PAGE README COMMAND...
+# SYSTEM is the one rubrica was built for (CMake's name); COMMAND runs rubrica (through an emulator,
+# when cross-compiled). Exits 0 on a pass, 77 on a skip, 1 on a failure.
 set -u
 caso=$1
-pagina=$2
-leggimi=$3
-shift 3
+sistema=$2
+pagina=$3
+leggimi=$4
+shift 4
 
 dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
-printf 'Caio\nPallino\nTrovato: Pinco\n' >"$dir/atteso"
-printf 'rubrica: errore di scrittura\n' >"$dir/errore"
+
+# Windows' C runtime writes text with CR LF line ends.
+if [ "$sistema" = Windows ]; then
+  a_capo() { sed 's/$/\r/'; }
+else
+  a_capo() { cat; }
+fi
+printf 'Caio\nPallino\nTrovato: Pinco\n' | a_capo >"$dir/atteso"
+printf 'rubrica: errore di scrittura\n' | a_capo >"$dir/errore"
 : >"$dir/vuoto"
 riga=
 
@@ -45,7 +53,7 @@ riesce() {
 # Checks that the output a document shows, between the lines START and END less the command line
 # after START, is the real one.
 esempio() {
-  sed -n "/^$2\$/,/^$3\$/p" "$1" | sed '1,2d;$d' >"$dir/mostrato"
+  sed -n "/^$2\$/,/^$3\$/p" "$1" | sed '1,2d;$d' | a_capo >"$dir/mostrato"
   [ -s "$dir/mostrato" ] || fallisci "no example found in $1"
   shift 3
   riesce "$@"
@@ -54,7 +62,7 @@ esempio() {
 
 # Locale names as locale -a prints them: tr_TR.UTF-8 is listed as tr_TR.utf8.
 normalizza() {
-  tr 'A-Z' 'a-z' | sed 's/-//g'
+  tr '[:upper:]' '[:lower:]' | sed 's/-//g'
 }
 
 case $caso in
@@ -107,29 +115,36 @@ LaterWriteFails)
   # stdout is a regular file capped at 10 bytes: the first line fits, the second is cut short
   # and the third fails. The cap holds for every file the process writes, so stderr goes
   # through a pipe.
-  prlimit --fsize=10 true 2>/dev/null && env --ignore-signal=XFSZ true 2>/dev/null ||
+  if ! prlimit --fsize=10 true 2>/dev/null || ! env --ignore-signal=XFSZ true 2>/dev/null; then
     salta "needs prlimit (util-linux) and env --ignore-signal (GNU coreutils 8.31 or later)"
+  fi
   {
     prlimit --fsize=10 env --ignore-signal=XFSZ "$@" >"$dir/out" 2>&3 3>&-
     echo $? >"$dir/stato"
   } 3>&1 | cat >"$dir/err"
   stato=$(cat "$dir/stato")
-  printf 'Caio\nPalli' >"$dir/troncato"
+  printf 'Caio\nPallino\n' | a_capo | head -c 10 >"$dir/troncato"
   verifica 1 "$dir/errore" "$dir/troncato"
   ;;
-ReaderGoneEndsBySigpipe)
-  # Bit 13 of SigIgn: whoever started the tests ignores SIGPIPE, and passed that on.
-  ignorati=$(sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status 2>/dev/null)
-  [ $((0x${ignorati:-0} & 0x1000)) -eq 0 ] || salta "SIGPIPE is ignored by what started the tests"
+ReaderGone)
   # A FIFO whose only reader has already closed: the first write meets no reader, with no race.
   mkfifo "$dir/fifo" || exit 1
+  # shellcheck disable=SC2094 # opened read-write first, so that opening the write end never blocks
   exec 3<>"$dir/fifo" 4>"$dir/fifo" 3<&-
   "$@" >&4 2>"$dir/err"
   stato=$?
   exec 4>&-
-  [ "$stato" -gt 128 ] && [ "$(kill -l "$stato")" = PIPE ] ||
-    fallisci "exit status $stato, expected an end by SIGPIPE"
-  cmp "$dir/err" "$dir/vuoto" || fallisci "unexpected stderr: $(cat "$dir/err")"
+  # Bit 13 of SigIgn: whoever started the tests ignores SIGPIPE, and passed that on.
+  ignorati=$(sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status 2>/dev/null)
+  if [ "$sistema" = Windows ] || [ $((0x${ignorati:-0} & 0x1000)) -ne 0 ]; then
+    # Windows has no SIGPIPE, and an ignored one ends nothing: the write fails like any other.
+    verifica 1 "$dir/errore"
+  else
+    if [ "$stato" -le 128 ] || [ "$(kill -l "$stato")" != PIPE ]; then
+      fallisci "exit status $stato, expected an end by SIGPIPE"
+    fi
+    cmp "$dir/err" "$dir/vuoto" || fallisci "unexpected stderr: $(cat "$dir/err")"
+  fi
   ;;
 ManPageExample)
   esempio "$pagina" '\.EX' '\.EE' "$@"
