@@ -15,7 +15,7 @@ trap 'rm -rf "$dir"' EXIT
 
 # Windows' C runtime writes text with CR LF line ends.
 if [ "$sistema" = Windows ]; then
-  a_capo() { sed 's/$/\r/'; }
+  a_capo() { awk '{ printf "%s\r\n", $0 }'; }
 else
   a_capo() { cat; }
 fi
