@@ -73,6 +73,9 @@ ArgumentsIgnored)
   riesce "$@" Rossi --help -x ''
   ;;
 LocaleIgnored)
+  # Under Wine the variables set Wine's own locale, whose libraries may warn of an unknown one on
+  # stderr; a Windows program's C runtime reads none of them.
+  [ "$sistema" != Windows ] || salta "Windows programs do not read the locale variables"
   riga='LC_ALL=nonesiste'
   riesce env LC_ALL=nonesiste "$@"
   # Each row is a list of assignments for env, run only where each locale it names exists: under
