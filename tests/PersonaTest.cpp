@@ -1,14 +1,28 @@
-// Unit tests of Persona: which argument is which, copies, empty names.
+// Unit tests of Persona: which argument is which, empty names, copies.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "Persona.h"
 
 TEST(PersonaTest, FirstArgumentIsNome) {
-  const Persona persona("Pinco", "Pallino");
-  EXPECT_EQ(persona.nome, "Pinco");
-  EXPECT_EQ(persona.cognome, "Pallino");
+  struct Nomi {
+    const char* perche;
+    const char* nome;
+    const char* cognome;
+  };
+  const std::vector<Nomi> casi = {
+      {"both names given", "Pinco", "Pallino"},
+      {"an empty nome stays empty", "", "Pallino"},
+      {"an empty cognome stays empty", "Pinco", ""},
+  };
+  for (const auto& caso : casi) {
+    SCOPED_TRACE(caso.perche);
+    const Persona persona(caso.nome, caso.cognome);
+    EXPECT_EQ(persona.nome, caso.nome);
+    EXPECT_EQ(persona.cognome, caso.cognome);
+  }
 }
 
 TEST(PersonaTest, CopyIsIndependentOfItsSource) {
@@ -23,14 +37,4 @@ TEST(PersonaTest, CopyIsIndependentOfItsSource) {
   originale.reset();
   EXPECT_EQ(copia.nome, "Sempronio");
   EXPECT_EQ(copia.cognome, "Caio");
-}
-
-TEST(PersonaTest, EmptyNamesStayEmpty) {
-  const Persona senza_nome("", "Pallino");
-  EXPECT_EQ(senza_nome.nome, "");
-  EXPECT_EQ(senza_nome.cognome, "Pallino");
-
-  const Persona senza_cognome("Pinco", "");
-  EXPECT_EQ(senza_cognome.nome, "Pinco");
-  EXPECT_EQ(senza_cognome.cognome, "");
 }

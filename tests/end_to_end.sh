@@ -62,7 +62,37 @@ esempio() {
 
 # Locale names as locale -a prints them: tr_TR.UTF-8 is listed as tr_TR.utf8.
 normalizza() {
-  tr '[:upper:]' '[:lower:]' | sed 's/-//g'
+  sed 'y/ABCDEFGHIJKLMNOPQRSTUVWXYZ/abcdefghijklmnopqrstuvwxyz/; s/-//g'
+}
+
+# Runs the command with its stdout on a FIFO whose only reader has already closed, so that the
+# first write meets no reader, with no race; sets stato.
+senza_lettore() {
+  rm -f "$dir/fifo"
+  mkfifo "$dir/fifo" || exit 1
+  # shellcheck disable=SC2094 # opened read-write first, so that opening the write end never blocks
+  exec 3<>"$dir/fifo" 4>"$dir/fifo" 3<&-
+  "$@" >&4 2>"$dir/err"
+  stato=$?
+  exec 4>&-
+}
+
+# Checks that the last run was ended by SIGPIPE, without a message. A shell reports a signal's end
+# as 128 plus its number, ksh93 as 256 plus it; kill -l names the number (procps' kill, which posh
+# runs, takes no exit status).
+finito_da_sigpipe() {
+  if [ "$stato" -gt 256 ]; then
+    segnale=$((stato - 256))
+  elif [ "$stato" -gt 128 ]; then
+    segnale=$((stato - 128))
+  else
+    fallisci "exit status $stato, expected an end by SIGPIPE"
+  fi
+  case $(kill -l "$segnale" 2>/dev/null) in
+  PIPE | SIGPIPE) ;;
+  *) fallisci "exit status $stato, expected an end by SIGPIPE" ;;
+  esac
+  cmp "$dir/err" "$dir/vuoto" || fallisci "unexpected stderr: $(cat "$dir/err")"
 }
 
 case $caso in
@@ -79,13 +109,15 @@ LocaleIgnored)
   riga='LC_ALL=nonesiste'
   riesce env LC_ALL=nonesiste "$@"
   # Each row is a list of assignments for env, run only where each locale it names exists: under
-  # a missing one the row would be the unknown-locale case again.
-  disponibili=$(locale -a 2>/dev/null | normalizza)
+  # a missing one the row would be the unknown-locale case again. In CI a missing one fails.
+  disponibili=$(LC_ALL=C locale -a 2>/dev/null | normalizza) ||
+    fallisci "cannot list the locales: locale -a failed"
   mancanti=
   for riga in 'LC_ALL=tr_TR.UTF-8' 'LANG=it_IT.UTF-8 LC_COLLATE=sv_SE.UTF-8' 'LC_ALL=C'; do
     for assegnamento in $riga; do
       locale=${assegnamento#*=}
-      if ! printf '%s\n' "$disponibili" | grep -qxF "$(printf '%s' "$locale" | normalizza)"; then
+      cercato=$(printf '%s\n' "$locale" | normalizza)
+      if [ -z "$cercato" ] || ! printf '%s\n' "$disponibili" | grep -qxF -- "$cercato"; then
         mancanti="$mancanti $locale"
         continue 2
       fi
@@ -94,7 +126,10 @@ LocaleIgnored)
     riesce env $riga "$@"
   done
   riga=
-  [ -z "$mancanti" ] || salta "rows not run, for want of a locale (see locale -a):$mancanti"
+  if [ -n "$mancanti" ]; then
+    [ "${CI:-}" != true ] || fallisci "locales missing in CI (see locale -a):$mancanti"
+    salta "rows not run, for want of a locale (see locale -a):$mancanti"
+  fi
   ;;
 StdinNeverRead)
   # A FIFO held open for writing and never written: a read would block, and
@@ -117,12 +152,14 @@ ClosedStdoutFails)
 LaterWriteFails)
   # stdout is a regular file capped at 10 bytes: the first line fits, the second is cut short
   # and the third fails. The cap holds for every file the process writes, so stderr goes
-  # through a pipe.
-  if ! prlimit --fsize=10 true 2>/dev/null || ! env --ignore-signal=XFSZ true 2>/dev/null; then
-    salta "needs prlimit (util-linux) and env --ignore-signal (GNU coreutils 8.31 or later)"
-  fi
+  # through a pipe. SIGXFSZ is ignored, as a trap the exec'd commands inherit, so that the
+  # write fails instead of ending the process.
+  command -v prlimit >/dev/null || salta "needs prlimit (util-linux) to cap the file size"
   {
-    prlimit --fsize=10 env --ignore-signal=XFSZ "$@" >"$dir/out" 2>&3 3>&-
+    (
+      trap '' XFSZ
+      exec prlimit --fsize=10 "$@" >"$dir/out" 2>&3 3>&-
+    )
     echo $? >"$dir/stato"
   } 3>&1 | cat >"$dir/err"
   stato=$(cat "$dir/stato")
@@ -130,24 +167,29 @@ LaterWriteFails)
   verifica 1 "$dir/errore" "$dir/troncato"
   ;;
 ReaderGone)
-  # A FIFO whose only reader has already closed: the first write meets no reader, with no race.
-  mkfifo "$dir/fifo" || exit 1
-  # shellcheck disable=SC2094 # opened read-write first, so that opening the write end never blocks
-  exec 3<>"$dir/fifo" 4>"$dir/fifo" 3<&-
-  "$@" >&4 2>"$dir/err"
-  stato=$?
-  exec 4>&-
-  # Bit 13 of SigIgn: whoever started the tests ignores SIGPIPE, and passed that on.
-  ignorati=$(sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status 2>/dev/null)
-  if [ "$sistema" = Windows ] || [ $((0x${ignorati:-0} & 0x1000)) -ne 0 ]; then
-    # Windows has no SIGPIPE, and an ignored one ends nothing: the write fails like any other.
+  if [ "$sistema" = Windows ]; then
+    # Windows has no SIGPIPE: the write fails like any other.
+    senza_lettore "$@"
     verifica 1 "$dir/errore"
   else
-    if [ "$stato" -le 128 ] || [ "$(kill -l "$stato")" != PIPE ]; then
-      fallisci "exit status $stato, expected an end by SIGPIPE"
+    # Whoever started the tests may ignore SIGPIPE, and pass that on: a program of the system,
+    # run the same way first, tells. An ignored SIGPIPE ends nothing, and the write fails.
+    senza_lettore env printf 'prova\n'
+    if [ "$stato" -eq 1 ]; then
+      senza_lettore "$@"
+      verifica 1 "$dir/errore"
+    else
+      finito_da_sigpipe
+      senza_lettore "$@"
+      finito_da_sigpipe
     fi
-    cmp "$dir/err" "$dir/vuoto" || fallisci "unexpected stderr: $(cat "$dir/err")"
   fi
+  ;;
+ReaderGoneIgnored)
+  # As where SIGPIPE is ignored: the failed write is reported like any other.
+  trap '' PIPE
+  senza_lettore "$@"
+  verifica 1 "$dir/errore"
   ;;
 ManPageExample)
   esempio "$pagina" '\.EX' '\.EE' "$@"

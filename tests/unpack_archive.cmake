@@ -1,16 +1,12 @@
-# Makes the build's release archive with CPack into DIR, emptied first, and unpacks it there, as a
-# user would. Usage: cmake -D CPACK=... -D CONFIG=... -D CPACK_CONFIG=... -D DIR=... -P this file
+# Unpacks the release archive, as cpack left it, into DIR, emptied first, as a user would.
+# Usage: cmake -D ARCHIVE=... -D DIR=... -P unpack_archive.cmake
+if(NOT EXISTS ${ARCHIVE})
+  message(FATAL_ERROR "${ARCHIVE} is not there: make it with cpack first (the workflow's package step)")
+endif()
 file(REMOVE_RECURSE ${DIR})
 file(MAKE_DIRECTORY ${DIR})
-execute_process(COMMAND ${CPACK} -C ${CONFIG} --config ${CPACK_CONFIG} -B ${DIR} RESULT_VARIABLE stato)
-if(NOT stato EQUAL 0)
-  message(FATAL_ERROR "cpack failed: ${stato}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${ARCHIVE} WORKING_DIRECTORY ${DIR}
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${ARCHIVE} does not unpack: ${status}")
 endif()
-file(GLOB archivi ${DIR}/*.tar.gz ${DIR}/*.zip)
-foreach(archivio IN LISTS archivi)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${archivio} WORKING_DIRECTORY ${DIR}
-                  RESULT_VARIABLE stato)
-  if(NOT stato EQUAL 0)
-    message(FATAL_ERROR "${archivio} does not unpack: ${stato}")
-  endif()
-endforeach()
