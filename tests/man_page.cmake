@@ -2,6 +2,7 @@
 # and checks that it reads well: each text the program prints is whole, and no sentence has a hole
 # of three spaces or more (the header, the footer and the exit statuses' tags are columns).
 # Usage: cmake -D RENDERER=... -D TOOL=... -D COL=... -D WIDTH=... -D PAGE=... -P man_page.cmake
+cmake_minimum_required(VERSION 3.16...3.25)
 set(ENV{LC_ALL} C)
 if(RENDERER STREQUAL "Mandoc")
   set(render ${TOOL} -Tascii -Owidth=${WIDTH})

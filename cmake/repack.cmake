@@ -1,0 +1,49 @@
+# CPack's post-build script: packs the release archive again from the staged files, in a form that
+# gives the same bytes whoever packs it and wherever. CPack takes the entries in the file system's
+# order and records the packer's ids, a zip's times as the packer's local time, and no entry for
+# the top folder. Here: every entry in name order, the top folder's included, owner root, modes
+# u=rwX,go=rX whatever the umask, every time SOURCE_DATE_EPOCH (or now), zip times in UTC.
+# Needs GNU tar and gzip for a .tar.gz, Info-ZIP's zip for a .zip.
+cmake_minimum_required(VERSION 3.19...3.25)
+set(ENV{TZ} UTC0)
+set(ENV{LC_ALL} C)
+string(TIMESTAMP epoch "%s" UTC)
+
+set(top ${CPACK_PACKAGE_FILE_NAME})
+file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE ${CPACK_TOPLEVEL_DIRECTORY}
+     ${CPACK_TOPLEVEL_DIRECTORY}/${top}/*)
+list(APPEND entries ${top})
+list(SORT entries)
+string(REPLACE ";" "\n" names "${entries}")
+file(WRITE ${CPACK_TOPLEVEL_DIRECTORY}/entries "${names}\n")
+
+# run(COMMAND...): runs a command in the staging folder; any failure ends the packing.
+function(run)
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${CPACK_TOPLEVEL_DIRECTORY} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${ARGN}: ${status}")
+  endif()
+endfunction()
+run(chmod -R u=rwX,go=rX ${top})
+run(touch -h -d @${epoch} ${entries})
+
+foreach(archive IN LISTS CPACK_PACKAGE_FILES)
+  file(REMOVE ${archive})
+  if(archive MATCHES "\\.zip$")
+    # -X: no uid, gid or extra times; -D would drop the folders' own entries.
+    execute_process(COMMAND zip -X -q -9 ${archive} -@ INPUT_FILE ${CPACK_TOPLEVEL_DIRECTORY}/entries
+                    WORKING_DIRECTORY ${CPACK_TOPLEVEL_DIRECTORY} RESULT_VARIABLE status)
+  else()
+    execute_process(COMMAND tar --version OUTPUT_VARIABLE version)
+    if(NOT version MATCHES "GNU tar")
+      message(FATAL_ERROR "a release .tar.gz needs GNU tar")
+    endif()
+    execute_process(COMMAND tar --create --format=gnu --no-recursion --files-from=entries
+                            --owner=0 --group=0 --numeric-owner
+                    COMMAND gzip -9 --no-name OUTPUT_FILE ${archive}
+                    WORKING_DIRECTORY ${CPACK_TOPLEVEL_DIRECTORY} RESULT_VARIABLE status)
+  endif()
+  if(NOT status MATCHES "^0(;0)?$")
+    message(FATAL_ERROR "packing ${archive} again failed: ${status}")
+  endif()
+endforeach()
