@@ -122,8 +122,8 @@ macro(note feature version)
   endif()
 endmacro()
 
-file(GLOB files ${SOURCE}/CMakeLists.txt ${SOURCE}/tests/CMakeLists.txt ${SOURCE}/cmake/*.cmake
-     ${SOURCE}/tests/*.cmake)
+file(GLOB files ${SOURCE}/CMakeLists.txt ${SOURCE}/tests/CMakeLists.txt ${SOURCE}/tests/*.cmake
+     ${SOURCE}/release/*.cmake)
 # The modules whose commands the files may call, wherever they are included.
 set(modules "")
 foreach(file IN LISTS files)
@@ -198,8 +198,15 @@ foreach(file IN LISTS files)
       endif()
       note("${name}(${sub})" "${version}")
     endif()
+    # An option by its own entry, or by the signatures that name it: a feature of a later
+    # signature alone is as new as that signature. A signature has <placeholders>, which the
+    # examples in the same documentation have not.
     foreach(word IN LISTS words)
       version_in(version "${doc}" "^ *``${word}[^`]*``(, ``[^`]*``)*$")
+      note("${name}(${word})" "${version}")
+      set(before "(.*<.*[^A-Za-z0-9_])${word}([^A-Za-z0-9_].*)?")
+      set(after "(.*[^A-Za-z0-9_])?${word}[^A-Za-z0-9_].*<.*")
+      version_in(version "${doc}" "^ *${name}\\((${before}|${after})$")
       note("${name}(${word})" "${version}")
     endforeach()
   endforeach()
@@ -235,13 +242,13 @@ foreach(file IN LISTS files)
   endforeach()
 endforeach()
 
-# The files use features from CMake 3.3 to 3.15 at least; finding none dated, the reading failed.
-if(dated LESS 10)
-  message(FATAL_ERROR "only ${dated} features found dated: the files were not read as CMake code")
-endif()
 list(REMOVE_DUPLICATES too_new)
 if(too_new)
   string(REPLACE ";" "\n  " too_new "${too_new}")
   message(FATAL_ERROR "Newer than CMake ${minimum}, which the project names as its oldest:\n  ${too_new}")
+endif()
+# The files use features from CMake 3.3 to 3.15 at least; finding none dated, the reading failed.
+if(dated LESS 10)
+  message(FATAL_ERROR "only ${dated} features found dated: the files were not read as CMake code")
 endif()
 message(STATUS "Every feature used is in CMake ${minimum}; ${dated} of them are dated")

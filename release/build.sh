@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Builds the release's files in build/release, without their tests: each package preset's archive
+# (configured with BUILD_TESTING=OFF, built and packed in build/PRESET), the source archive, the
+# buildinfo, the source of each C library linked in statically, and SHA256SUMS. make.sh runs it
+# and then tests what it made; the rebuilds that check the bytes run it again.
+# Usage: bash release/build.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+export SOURCE_DATE_EPOCH
+mapfile -t archives < <(cmake --list-presets=package | sed -n 's/^  "\([^"]*\)".*/\1/p')
+
+# debian_packages FILE...: the Debian package of each file, with its version, a line each. dpkg
+# may know a file under /bin that merged /usr shows under /usr/bin.
+debian_packages() {
+  local file
+  # shellcheck disable=SC2016 # dpkg-query's own fields, not the shell's
+  for file in "$@"; do
+    file=$(readlink -f "$file")
+    { dpkg-query --search "$file" 2>/dev/null || dpkg-query --search "${file#/usr}"; } |
+      sed 's/:.*//; s/, /\n/g'
+  done | sort -u | xargs dpkg-query --show --showformat=' ${Package} (= ${Version}),\n' |
+    sed '$ s/,$//'
+}
+
+# cpack_setting PRESET NAME: a setting of the preset's CPack configuration.
+cpack_setting() {
+  sed -n "s/^set($2 \"\(.*\)\")\$/\1/p" "build/$1/CPackConfig.cmake"
+}
+
+rm -rf build/release
+mkdir -p build/release build/libc-source
+for preset in "${archives[@]}"; do
+  cmake --preset "$preset" -DBUILD_TESTING=OFF
+  cmake --build --preset "$preset"
+  cpack --preset "$preset"
+  cp "build/$preset/$(cpack_setting "$preset" CPACK_PACKAGE_FILE_NAME)".* build/release/
+done
+
+version=$(cpack_setting "${archives[0]}" CPACK_PACKAGE_VERSION)
+# git archive applies its own umask, 002, unless told.
+git -c tar.umask=0022 archive --format=tar.gz --prefix="rubrica-$version/" \
+  -o "build/release/rubrica-$version.tar.gz" HEAD
+
+{
+  printf 'Format: 1.0\nSource: rubrica\nVersion: %s\nGit-Commit: %s\n' "$version" "$(git rev-parse HEAD)"
+  printf 'Build-Architecture: %s\n' "$(dpkg --print-architecture)"
+  printf 'Environment:\n SOURCE_DATE_EPOCH="%s"\n' "$SOURCE_DATE_EPOCH"
+  printf 'Packed-With:\n'
+  debian_packages "$(command -v cmake)" "$(command -v tar)" "$(command -v gzip)" \
+    "$(command -v zip)" "$(command -v git)"
+  for preset in "${archives[@]}"; do
+    printf '\nArchive: %s\nInstalled-Build-Depends:\n' \
+      "$(cd build/release && ls "$(cpack_setting "$preset" CPACK_PACKAGE_FILE_NAME)".*)"
+    cat "build/$preset/build-packages.txt"
+  done
+} >"build/release/rubrica-$version.buildinfo"
+
+# A C library linked in statically goes out with its exact source, or no release is made. The
+# download is kept in build/libc-source, so that a rebuild given it fetches nothing.
+for preset in "${archives[@]}"; do
+  [ -f "build/$preset/static-libc.txt" ] || continue
+  read -r package libc_version source <"build/$preset/static-libc.txt"
+  if [ "$source" != glibc ]; then
+    echo "$preset links $package $libc_version statically, and its source ($source) is not to be had" >&2
+    exit 1
+  fi
+  deb=build/libc-source/glibc-source_${libc_version}_all.deb
+  if [ ! -f "$deb" ]; then
+    (cd build/libc-source && apt-get download -q "glibc-source=$libc_version") || {
+      echo "$preset links $package $libc_version statically, and glibc-source=$libc_version is not to be had" >&2
+      exit 1
+    }
+  fi
+  cp "$deb" build/release/
+done
+
+# In the C locale, so that the lines are in the same order for every builder.
+(cd build/release && export LC_ALL=C && sha256sum -- * >../SHA256SUMS && mv ../SHA256SUMS .)

@@ -1,0 +1,62 @@
+# The tests of a release build's archive, included by tests/CMakeLists.txt: the archive as cpack
+# left it, unpacked as a user would, holds a stripped program that prints the three lines, as its
+# man page and README say, and needs no shared library but the system's own; its README names it,
+# its changelog is this version's, and every notice it names is there.
+set(unpacked ${CMAKE_CURRENT_BINARY_DIR}/archive)
+set(top ${unpacked}/${rubrica_release})
+set(program ${top}/${CMAKE_INSTALL_BINDIR}/rubrica${CMAKE_EXECUTABLE_SUFFIX})
+set(doc ${top}/${CMAKE_INSTALL_DOCDIR})
+add_test(NAME Archive.Unpack
+         COMMAND ${CMAKE_COMMAND} -D ARCHIVE=${PROJECT_BINARY_DIR}/${rubrica_release}${rubrica_archive_suffix}
+                 -D DIR=${unpacked} -P ${CMAKE_CURRENT_LIST_DIR}/unpack_archive.cmake)
+set_tests_properties(Archive.Unpack PROPERTIES FIXTURES_SETUP archive)
+foreach(case ExactOutput ManPageExample ReadmeExample)
+  rubrica_add_end_to_end(Archive.${case} "${RUBRICA_SH}" ${case} ${program}
+                         ${top}/${CMAKE_INSTALL_MANDIR}/man1/rubrica.1 ${doc}/README.md
+                         FIXTURES_REQUIRED archive)
+endforeach()
+
+set(format "")
+if(MINGW)
+  set(format PE)
+  set(tool ${CMAKE_OBJDUMP})
+elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(format ELF)
+  set(tool ${CMAKE_READELF})
+endif()
+if(format)
+  add_test(NAME Archive.Dependencies
+           COMMAND ${CMAKE_COMMAND} -D TOOL=${tool} -D FORMAT=${format}
+                   -D SHARED_LIBC=${RUBRICA_SHARED_LIBC} -D PROGRAM=${program}
+                   -D README=${doc}/README.md -D ARCHIVE=${rubrica_release}${rubrica_archive_suffix}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/dependencies.cmake)
+  set_tests_properties(Archive.Dependencies PROPERTIES FIXTURES_REQUIRED archive)
+endif()
+if(CMAKE_OBJDUMP)
+  add_test(NAME Archive.Stripped COMMAND ${CMAKE_OBJDUMP} --syms ${program})
+  set_tests_properties(Archive.Stripped PROPERTIES FIXTURES_REQUIRED archive ENVIRONMENT LC_ALL=C
+                       PASS_REGULAR_EXPRESSION "SYMBOL TABLE:[\r\n]+no symbols")
+endif()
+
+# rubrica_archive_holds(NAME FILE REGEX): a test that a line of the unpacked FILE matches REGEX.
+function(rubrica_archive_holds name file regex)
+  add_test(NAME Archive.${name}
+           COMMAND ${CMAKE_COMMAND} -D FILE=${file} -D REGEX=${regex}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/file_holds.cmake)
+  set_tests_properties(Archive.${name} PROPERTIES FIXTURES_REQUIRED archive)
+endfunction()
+# The README's release lines name the archive they come in.
+if(MINGW)
+  rubrica_archive_holds(ReadmeNamesThisArchive ${doc}/README.md
+                        "^${rubrica_release}\\\\bin\\\\rubrica\\.exe$")
+else()
+  rubrica_archive_holds(ReadmeNamesThisArchive ${doc}/README.md "^archive=${rubrica_release}$")
+endif()
+rubrica_archive_holds(ChangelogIsThisVersion ${doc}/CHANGELOG.md
+                      "^## ${PROJECT_VERSION} - [0-9]+-[0-9]+-[0-9]+$")
+
+# Every program links the C++ runtime, whose notice must come with it; and each copyright file
+# and licence text that a notice names is in the archive.
+add_test(NAME Archive.Notices
+         COMMAND ${CMAKE_COMMAND} -D DOC=${doc} -P ${CMAKE_CURRENT_LIST_DIR}/notices_shipped.cmake)
+set_tests_properties(Archive.Notices PROPERTIES FIXTURES_REQUIRED archive)
