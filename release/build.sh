@@ -50,8 +50,8 @@ git -c tar.umask=0022 archive --format=tar.gz --prefix="rubrica-$version/" \
   debian_packages "$(command -v cmake)" "$(command -v tar)" "$(command -v gzip)" \
     "$(command -v zip)" "$(command -v git)"
   for preset in "${archives[@]}"; do
-    printf '\nArchive: %s\nInstalled-Build-Depends:\n' \
-      "$(cd build/release && ls "$(cpack_setting "$preset" CPACK_PACKAGE_FILE_NAME)".*)"
+    archive=$(cpack_setting "$preset" CPACK_PACKAGE_FILE_NAME)
+    printf '\nArchive: %s\nInstalled-Build-Depends:\n' "$(cd build/release && ls "$archive".*)"
     cat "build/$preset/build-packages.txt"
   done
 } >"build/release/rubrica-$version.buildinfo"

@@ -16,6 +16,9 @@ fail() { echo "release: $*" >&2 && return 1; }
 
 [ -z "$(git status --porcelain)" ] ||
   fail "the working tree differs from HEAD, and a release is made of HEAD: commit or stash first"
+# The commit's time, for every stamp; build.sh sets the same.
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+export SOURCE_DATE_EPOCH
 mapfile -t archives < <(cmake --list-presets=package | sed -n 's/^  "\([^"]*\)".*/\1/p')
 # Each package preset's workflow, from scratch (a tree built before the packages changed would
 # not link again, and the rebuilds would differ from it): configure, build, pack, and the tests,

@@ -18,6 +18,7 @@ if(RUBRICA_RELEASE)
   if(NOT RUBRICA_DPKG_QUERY)
     message(FATAL_ERROR "RUBRICA_RELEASE needs dpkg-query: the notices come from Debian's packages")
   endif()
+  include(${CMAKE_CURRENT_LIST_DIR}/libc.cmake)
   target_link_options(rubrica PRIVATE LINKER:-Map=${PROJECT_BINARY_DIR}/rubrica.map)
   add_custom_command(TARGET rubrica POST_BUILD
                      COMMAND ${CMAKE_COMMAND} -D MAP=${PROJECT_BINARY_DIR}/rubrica.map
@@ -26,6 +27,7 @@ if(RUBRICA_RELEASE)
                              -D NOTICES=${PROJECT_BINARY_DIR}/notices
                              -D PACKAGES=${PROJECT_BINARY_DIR}/build-packages.txt
                              -D STATIC_LIBC=${PROJECT_BINARY_DIR}/static-libc.txt
+                             -D SYSROOT=${rubrica_sysroot} -D DEBS=${rubrica_libc_debs}
                              -P ${CMAKE_CURRENT_LIST_DIR}/notices.cmake
                      VERBATIM)
   install(DIRECTORY ${PROJECT_BINARY_DIR}/notices/ DESTINATION ${CMAKE_INSTALL_DOCDIR})

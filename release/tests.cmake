@@ -1,7 +1,8 @@
 # The tests of a release build's archive, included by tests/CMakeLists.txt: the archive as cpack
-# left it, unpacked as a user would, holds a stripped program that prints the three lines, as its
-# man page and README say, and needs no shared library but the system's own; its README names it,
-# its changelog is this version's, and every notice it names is there.
+# left it, unpacked as a user would, holds a stripped program for the processor it is named after,
+# that prints the three lines, as its man page and README say, and needs no shared library but the
+# system's own; its README names it, its changelog is this version's, and every notice it names is
+# there.
 set(unpacked ${CMAKE_CURRENT_BINARY_DIR}/archive)
 set(top ${unpacked}/${rubrica_release})
 set(program ${top}/${CMAKE_INSTALL_BINDIR}/rubrica${CMAKE_EXECUTABLE_SUFFIX})
@@ -31,6 +32,11 @@ if(format)
                    -D README=${doc}/README.md -D ARCHIVE=${rubrica_release}${rubrica_archive_suffix}
                    -P ${CMAKE_CURRENT_LIST_DIR}/dependencies.cmake)
   set_tests_properties(Archive.Dependencies PROPERTIES FIXTURES_REQUIRED archive)
+  add_test(NAME Archive.Processor
+           COMMAND ${CMAKE_COMMAND} -D TOOL=${tool} -D FORMAT=${format}
+                   -D PROCESSOR=${CMAKE_SYSTEM_PROCESSOR} -D PROGRAM=${program}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/processor.cmake)
+  set_tests_properties(Archive.Processor PROPERTIES FIXTURES_REQUIRED archive)
 endif()
 if(CMAKE_OBJDUMP)
   add_test(NAME Archive.Stripped COMMAND ${CMAKE_OBJDUMP} --syms ${program})
