@@ -49,11 +49,20 @@ if ! [ -r /dev/fuse ] || ! [ -w /dev/fuse ]; then
 fi
 mkdir -p "$tmp/control/source-root/build"
 cp -r build/release "$tmp/control/source-root/build/"
-# clone_for_rebuild DIR: a clone of HEAD, given the C library sources already fetched.
+# clone_for_rebuild DIR: a clone of HEAD, given what the release downloaded (the C library
+# sources, and each static cross preset's C library packages), so that it links the same and
+# fetches nothing: apt cannot drop its privileges inside reprotest's namespaces.
 clone_for_rebuild() {
+  local preset
   git clone -q . "$1"
   mkdir -p "$1/build"
   cp -r build/libc-source "$1/build/"
+  for preset in "${archives[@]}"; do
+    [ ! -d "build/$preset/libc/debs" ] || {
+      mkdir -p "$1/build/$preset/libc"
+      cp -r "build/$preset/libc/debs" "$1/build/$preset/libc/"
+    }
+  done
 }
 clone_for_rebuild "$tmp/varied"
 reprotest --verbosity=0 --diffoscope-arg=--text=- --control-build "$tmp/control" \
