@@ -70,14 +70,17 @@ reprotest --verbosity=0 --diffoscope-arg=--text=- --control-build "$tmp/control"
   fail "reprotest failed: the rebuild under other conditions gave other bytes, or did not run"
 
 # The release files built by nobody, in a clone nobody owns, must be the same bytes.
+# Its folder is in /tmp, which nobody can reach; TMPDIR may be a folder only its owner can.
 if [ "$(id -u)" -eq 0 ]; then
-  chmod 755 "$tmp"
-  clone_for_rebuild "$tmp/nobody"
-  mkdir "$tmp/nobody-tmp"
-  chown -R nobody:nogroup "$tmp/nobody" "$tmp/nobody-tmp"
-  (cd "$tmp/nobody" && setpriv --reuid=nobody --regid=nogroup --clear-groups \
-    env HOME="$tmp/nobody-tmp" TMPDIR="$tmp/nobody-tmp" bash release/build.sh)
-  diff -r build/release "$tmp/nobody/build/release" ||
+  others=$(mktemp -d /tmp/rubrica-nobody.XXXXXX)
+  trap 'rm -rf "$tmp" "$others"' EXIT
+  chmod 755 "$others"
+  clone_for_rebuild "$others/clone"
+  mkdir "$others/tmp"
+  chown -R nobody:nogroup "$others/clone" "$others/tmp"
+  (cd "$others/clone" && setpriv --reuid=nobody --regid=nogroup --clear-groups \
+    env HOME="$others/tmp" TMPDIR="$others/tmp" bash release/build.sh)
+  diff -r build/release "$others/clone/build/release" ||
     fail "a build by another user gave other bytes"
 else
   echo "release: the build by another user is left out: it needs root"
