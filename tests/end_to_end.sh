@@ -36,7 +36,7 @@ salta() {
 
 # Compares the last run with an exit status, an expected stderr and, if given, an expected stdout.
 verifica() {
-  [ "$stato" -eq "$1" ] || fallisci "exit status $stato, expected $1"
+  [ "$stato" -eq "$1" ] || fallisci "exit status $stato, expected $1; stderr: $(cat "$dir/err")"
   cmp "$dir/err" "$2" || fallisci "unexpected stderr: $(cat "$dir/err")"
   if [ $# -gt 2 ]; then
     cmp "$dir/out" "$3" || fallisci "unexpected stdout: $(cat "$dir/out")"
