@@ -13,6 +13,10 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export TMPDIR=$tmp
 fail() { echo "release: $*" >&2 && return 1; }
+# cpack_setting PRESET NAME: a setting of the preset's CPack configuration.
+cpack_setting() {
+  sed -n "s/^set($2 \"\(.*\)\")\$/\1/p" "build/$1/CPackConfig.cmake"
+}
 
 [ -z "$(git status --porcelain)" ] ||
   fail "the working tree differs from HEAD, and a release is made of HEAD: commit or stash first"
@@ -27,8 +31,7 @@ mkdir "$tmp/tested"
 for preset in "${archives[@]}"; do
   rm -rf "build/$preset"
   cmake --workflow --preset "$preset"
-  archive=$(sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")$/\1/p' "build/$preset/CPackConfig.cmake")
-  cp "build/$preset/$archive".* "$tmp/tested/"
+  cp "build/$preset/$(cpack_setting "$preset" CPACK_PACKAGE_FILE_NAME)".* "$tmp/tested/"
 done
 # The release's files, packed again in those trees without the tests: the same bytes as tested.
 bash release/build.sh
@@ -113,7 +116,7 @@ printf 'Caio\r\nPallino\r\nTrovato: Pinco\r\n' | cmp - "$tmp/followed" ||
 
 # The source archive, unpacked where there is no git: the README's run and test lines pass.
 dir=$(mktemp -d)
-source_archive=$(cd build/release && ls rubrica-*[0-9].tar.gz)
+source_archive=rubrica-$(cpack_setting "${archives[0]}" CPACK_PACKAGE_VERSION).tar.gz
 cmake -E chdir "$dir" cmake -E tar xf "$PWD/build/release/$source_archive"
 mapfile -t build_lines < <(sed -n 's/^    \(cmake -S \. -B build .*\)$/\1/p' README.md)
 [ ${#build_lines[@]} -eq 2 ] || fail "README.md does not hold one run line and one test line"
