@@ -4,7 +4,7 @@
 # otherwise states the oldest GNU C Library the program runs on, as its symbol versions say.
 # Usage: cmake -D TOOL=<readelf or objdump> -D FORMAT=<ELF or PE> -D SHARED_LIBC=<ON or OFF>
 #              -D PROGRAM=... -D README=... -D ARCHIVE=<file name> -P dependencies.cmake
-cmake_minimum_required(VERSION 3.16...3.25)
+cmake_minimum_required(VERSION 3.25)
 set(ENV{LC_ALL} C)
 file(STRINGS ${README} row REGEX "^\\| `${ARCHIVE}` \\|")
 if(NOT row)

@@ -8,7 +8,7 @@
 # Usage: cmake -D MAP=... -D COMPILER=... -D LINKER=... -D STRIP=... -D NOTICES=<dir>
 #              -D PACKAGES=<file> -D STATIC_LIBC=<file> [-D SYSROOT=<dir> -D DEBS=<dir>]
 #              -P notices.cmake
-cmake_minimum_required(VERSION 3.16...3.25)
+cmake_minimum_required(VERSION 3.25)
 
 # Each runtime's licence, by Debian source package: a new runtime must be added here first.
 set(licence_glibc "LGPL-2.1-or-later")

@@ -2,7 +2,7 @@
 # runtime, which every program links; each copyright file a row of it names is there; and each
 # licence text in /usr/share/common-licenses that a copyright file refers to is in common-licenses/.
 # Usage: cmake -D DOC=... -P notices_shipped.cmake
-cmake_minimum_required(VERSION 3.16...3.25)
+cmake_minimum_required(VERSION 3.25)
 if(NOT EXISTS ${DOC}/BUNDLED.md)
   message(FATAL_ERROR "${DOC} has no BUNDLED.md")
 endif()

@@ -4,7 +4,7 @@
 # none of this.
 # Usage: cmake -D TOOL=<readelf or objdump> -D FORMAT=<ELF or PE> -D PROCESSOR=... -D PROGRAM=...
 #              -P processor.cmake
-cmake_minimum_required(VERSION 3.16...3.25)
+cmake_minimum_required(VERSION 3.25)
 set(ENV{LC_ALL} C)
 # Each processor's header, as readelf -h (ELF) or objdump -f (PE) prints it.
 set(ELF_x86_64 "Class: ELF64" "Data: 2's complement, little endian" "Machine: Advanced Micro Devices X86-64")

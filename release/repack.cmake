@@ -4,7 +4,7 @@
 # the top folder. Here: every entry in name order, the top folder's included, owner root, modes
 # u=rwX,go=rX whatever the umask, every time SOURCE_DATE_EPOCH (or now), zip times in UTC.
 # Needs GNU tar and gzip for a .tar.gz, Info-ZIP's zip for a .zip.
-cmake_minimum_required(VERSION 3.19...3.25)
+cmake_minimum_required(VERSION 3.25)
 set(ENV{TZ} UTC0)
 set(ENV{LC_ALL} C)
 string(TIMESTAMP epoch "%s" UTC)

@@ -1,6 +1,6 @@
 # Unpacks the release archive, as cpack left it, into DIR, emptied first, as a user would.
 # Usage: cmake -D ARCHIVE=... -D DIR=... -P unpack_archive.cmake
-cmake_minimum_required(VERSION 3.16...3.25)
+cmake_minimum_required(VERSION 3.25)
 if(NOT EXISTS ${ARCHIVE})
   message(FATAL_ERROR "${ARCHIVE} is not there: make it with cpack first (the workflow's package step)")
 endif()

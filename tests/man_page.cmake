@@ -2,12 +2,14 @@
 # and checks that it reads well: each text the program prints is whole, and no sentence has a hole
 # of three spaces or more (the header, the footer and the exit statuses' tags are columns).
 # Usage: cmake -D RENDERER=... -D TOOL=... -D COL=... -D WIDTH=... -D PAGE=... -P man_page.cmake
-cmake_minimum_required(VERSION 3.16...3.25)
+cmake_minimum_required(VERSION 3.18...3.25)
 set(ENV{LC_ALL} C)
 if(RENDERER STREQUAL "Mandoc")
   set(render ${TOOL} -Tascii -Owidth=${WIDTH})
 else()
-  set(render ${TOOL} -man -Tascii -rLL=${WIDTH}n)
+  # -P-c: bold and underline as overstrikes, which col removes; groff 1.23 writes escape
+  # sequences by default.
+  set(render ${TOOL} -man -Tascii -P-c -rLL=${WIDTH}n)
 endif()
 execute_process(COMMAND ${render} ${PAGE} COMMAND ${COL} -bx OUTPUT_VARIABLE text
                 RESULT_VARIABLE status)
