@@ -8,6 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
+# shellcheck source=release/debian.sh
+. release/debian.sh
 mapfile -t archives < <(cmake --list-presets=package | sed -n 's/^  "\([^"]*\)".*/\1/p')
 
 # debian_packages FILE...: the Debian package of each file, with its version, a line each. dpkg
@@ -45,13 +47,14 @@ git -c tar.umask=0022 archive --format=tar.gz --prefix="rubrica-$version/" \
 {
   printf 'Format: 1.0\nSource: rubrica\nVersion: %s\nGit-Commit: %s\n' "$version" "$(git rev-parse HEAD)"
   printf 'Build-Architecture: %s\n' "$(dpkg --print-architecture)"
+  printf 'Build-Distribution: %s\n' "$(sed -n 's/^PRETTY_NAME="\(.*\)"$/\1/p' /etc/os-release)"
   printf 'Environment:\n SOURCE_DATE_EPOCH="%s"\n' "$SOURCE_DATE_EPOCH"
   printf 'Packed-With:\n'
   debian_packages "$(command -v cmake)" "$(command -v tar)" "$(command -v gzip)" \
     "$(command -v zip)" "$(command -v git)"
   for preset in "${archives[@]}"; do
     archive=$(cpack_setting "$preset" CPACK_PACKAGE_FILE_NAME)
-    printf '\nArchive: %s\nInstalled-Build-Depends:\n' "$(cd build/release && ls "$archive".*)"
+    printf '\nArchive: %s\n' "$(cd build/release && ls "$archive".*)"
     cat "build/$preset/build-packages.txt"
   done
 } >"build/release/rubrica-$version.buildinfo"
@@ -67,7 +70,15 @@ for preset in "${archives[@]}"; do
   fi
   deb=build/libc-source/glibc-source_${libc_version}_all.deb
   if [ ! -f "$deb" ]; then
-    (cd build/libc-source && apt-get download -q "glibc-source=$libc_version") || {
+    # Through the apt state the C library came by, if it was downloaded.
+    (
+      cd build/libc-source
+      if [ -d "../$preset/libc/apt" ]; then
+        debian_apt "../$preset/libc/apt" apt-get download -qq "glibc-source=$libc_version"
+      else
+        apt-get download -q "glibc-source=$libc_version"
+      fi
+    ) || {
       echo "$preset links $package $libc_version statically, and glibc-source=$libc_version is not to be had" >&2
       exit 1
     }

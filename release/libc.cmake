@@ -1,42 +1,60 @@
 # The GNU C Library of a static cross build, included by release.cmake: Debian's own packages of
-# it for that architecture (libc6-dev, with linux-libc-dev for its headers), downloaded at the
-# newest version Debian serves and unpacked in the build tree, whose exact source is glibc-source
-# of that version, which the release carries. The cross compiler's own C library (Debian's
-# libc6-dev-ARCH-cross) was built from a glibc whose source is no longer served. Only rubrica
-# links it; the tests link the cross compiler's, shared, and run under the emulator.
+# it for that architecture and Debian release (libc6-dev, with linux-libc-dev for its headers),
+# downloaded through an apt state of the build tree's own (release/debian.sh) at the newest
+# version whose source, glibc-source, is served too, and unpacked in the build tree; the release
+# carries that source. release/README.md says why. Only rubrica links it; the tests link the
+# cross compiler's, shared, and run under the emulator.
 set(RUBRICA_LIBC_ARCHITECTURE "" CACHE STRING
     "The Debian architecture whose C library a static cross build links (empty: the compiler's)")
+set(RUBRICA_LIBC_SUITE "" CACHE STRING "The Debian release whose C library it links: bookworm, trixie")
+set(RUBRICA_LIBC_LINKER "" CACHE STRING
+    "The linker that links rubrica against that C library (empty: the compiler's own)")
 set(rubrica_libc_debs "")
 set(rubrica_sysroot "")
+set(rubrica_linker "")
 if(NOT RUBRICA_LIBC_ARCHITECTURE)
   return()
-elseif(NOT RUBRICA_STATIC OR RUBRICA_SHARED_LIBC)
+elseif(NOT RUBRICA_STATIC OR NOT RUBRICA_LIBC_SUITE)
   message(FATAL_ERROR "RUBRICA_LIBC_ARCHITECTURE is for a static C library: RUBRICA_STATIC on, "
-                      "RUBRICA_SHARED_LIBC off")
+                      "and RUBRICA_LIBC_SUITE the Debian release it comes from")
 endif()
-set(architecture ${RUBRICA_LIBC_ARCHITECTURE})
 set(rubrica_libc_debs ${PROJECT_BINARY_DIR}/libc/debs)
 set(rubrica_sysroot ${PROJECT_BINARY_DIR}/libc/root)
-file(MAKE_DIRECTORY ${rubrica_libc_debs})
+# Downloaded once per build tree: a configure again keeps what was linked, and a rebuild given
+# these packages fetches nothing.
+file(GLOB debs ${rubrica_libc_debs}/libc6-dev_*.deb)
+if(NOT debs)
+  file(MAKE_DIRECTORY ${rubrica_libc_debs})
+  execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/debian.sh debian_libc
+                          ${PROJECT_BINARY_DIR}/libc/apt ${RUBRICA_LIBC_ARCHITECTURE}
+                          ${RUBRICA_LIBC_SUITE} ${rubrica_libc_debs}
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    file(REMOVE_RECURSE ${rubrica_libc_debs})
+    message(FATAL_ERROR "Debian ${RUBRICA_LIBC_SUITE}'s C library for ${RUBRICA_LIBC_ARCHITECTURE} "
+                        "could not be downloaded")
+  endif()
+endif()
 foreach(package libc6-dev linux-libc-dev)
-  # Downloaded once per build tree: a configure again keeps what was linked.
-  file(GLOB deb ${rubrica_libc_debs}/${package}_*_${architecture}.deb)
+  # linux-libc-dev is of architecture all from Debian 13 on.
+  file(GLOB deb ${rubrica_libc_debs}/${package}_*.deb)
   if(NOT deb)
-    execute_process(COMMAND apt-get download -q ${package}:${architecture}
-                    WORKING_DIRECTORY ${rubrica_libc_debs} RESULT_VARIABLE status
-                    ERROR_VARIABLE error OUTPUT_QUIET)
-    file(GLOB deb ${rubrica_libc_debs}/${package}_*_${architecture}.deb)
-    if(NOT status EQUAL 0 OR NOT deb)
-      message(FATAL_ERROR "apt-get download ${package}:${architecture} failed: ${error}(Debian's "
-                          "packages for ${architecture} are listed after `dpkg --add-architecture "
-                          "${architecture}` and `apt-get update`, as root)")
-    endif()
+    message(FATAL_ERROR "${rubrica_libc_debs} holds no ${package}")
   endif()
   execute_process(COMMAND dpkg-deb --extract ${deb} ${rubrica_sysroot} RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "dpkg-deb cannot unpack ${deb}")
   endif()
 endforeach()
+
+# A linker of its own: a folder in which it is called ld, which the compiler looks in first (-B).
+if(RUBRICA_LIBC_LINKER)
+  find_program(rubrica_linker_path ${RUBRICA_LIBC_LINKER} NO_CACHE REQUIRED)
+  get_filename_component(rubrica_linker ${rubrica_linker_path} REALPATH)
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/libc/linker)
+  file(CREATE_LINK ${rubrica_linker} ${PROJECT_BINARY_DIR}/libc/linker/ld SYMBOLIC)
+  target_link_options(rubrica PRIVATE -B${PROJECT_BINARY_DIR}/libc/linker/)
+endif()
 
 # The compiler's own C++ and GCC headers, then the unpacked C library's: its own C library's
 # headers (/usr/TRIPLET/include) and the build machine's (/usr/include) are left out.

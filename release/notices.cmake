@@ -5,8 +5,8 @@
 # When the C library itself (libc.a) is linked in, STATIC_LIBC names its package, version and
 # source package, for the release to carry that source; otherwise the file is removed. A file
 # under SYSROOT comes from one of the Debian packages (.deb files) in DEBS, unpacked there.
-# Usage: cmake -D MAP=... -D COMPILER=... -D LINKER=... -D STRIP=... -D NOTICES=<dir>
-#              -D PACKAGES=<file> -D STATIC_LIBC=<file> [-D SYSROOT=<dir> -D DEBS=<dir>]
+# Usage: cmake -D MAP=... -D COMPILER=... -D LINKER=<the linker that links> -D STRIP=... -D NOTICES=<dir>
+#              -D PACKAGES=<file> -D STATIC_LIBC=<file> [-D SYSROOT=<dir> -D DEBS=<dir> -D SUITE=...]
 #              -P notices.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -80,9 +80,21 @@ function(show result package format)
 endfunction()
 
 # What the linker read: the runtimes' objects and libraries, each by its absolute path; rubrica's
-# own objects (relative to the build) and the linker's own stubs are not Debian's.
+# own objects (relative to the build) and the linker's own stubs are not Debian's. GNU ld's map
+# names each file on a LOAD line; lld's names it, or an archive's member, before each input
+# section: "   VMA   LMA  Size Align   FILE:(SECTION)" or "ARCHIVE(MEMBER):(SECTION)".
 file(STRINGS ${MAP} loaded REGEX "^LOAD ")
-list(TRANSFORM loaded REPLACE "^LOAD " "")
+if(loaded)
+  list(TRANSFORM loaded REPLACE "^LOAD " "")
+else()
+  file(STRINGS ${MAP} loaded REGEX "^ +[0-9a-f]+ +[0-9a-f]+ +[0-9a-f]+ +[0-9]+ +[^ ].*:\\(")
+  list(TRANSFORM loaded REPLACE "^ +[0-9a-f]+ +[0-9a-f]+ +[0-9a-f]+ +[0-9]+ +" "")
+  list(TRANSFORM loaded REPLACE "(\\([^()]*\\))?:\\(.*$" "")
+  list(REMOVE_DUPLICATES loaded)
+endif()
+if(NOT loaded)
+  message(FATAL_ERROR "${MAP} names no file the linker read")
+endif()
 # Shared libraries are read, not copied in.
 set(linked "")
 set(bundled "")
@@ -97,15 +109,16 @@ endforeach()
 owners(runtimes ${bundled})
 owners(libraries ${linked})
 
-# The compiler's own programs, asked of the compiler, with the linker and strip CMake found.
+# The compiler's own programs, asked of the compiler, with strip and the linker that linked.
 set(tools ${COMPILER} ${LINKER} ${STRIP})
-foreach(program cc1plus as ld)
+foreach(program cc1plus as)
   execute_process(COMMAND ${COMPILER} -print-prog-name=${program} OUTPUT_VARIABLE path
                   OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(IS_ABSOLUTE "${path}")
     list(APPEND tools ${path})
   endif()
 endforeach()
+owners(linker ${LINKER})
 owners(makers ${tools})
 
 file(REMOVE_RECURSE ${NOTICES})
@@ -153,19 +166,28 @@ foreach(file IN LISTS bundled)
   endif()
 endforeach()
 
-# One line per package, as a Debian .buildinfo lists them.
-set(lines "")
+# The buildinfo's fields for this archive, each package on a line of its own as a Debian
+# .buildinfo lists them: the installed ones, from the build machine's Debian release; the
+# downloaded ones (of another architecture), from SUITE; and the one that linked.
 set(all ${libraries} ${makers})
 list(REMOVE_DUPLICATES all)
 list(SORT all)
+set(installed "")
+set(downloaded "")
 foreach(package IN LISTS all)
-  # A downloaded package is of another architecture than the build's.
   if(package MATCHES "\\.deb$")
     show(line ${package} "\${Package}:\${Architecture} (= \${Version})")
+    string(APPEND downloaded "\n ${line},")
   else()
     show(line ${package} "\${Package} (= \${Version})")
+    string(APPEND installed "\n ${line},")
   endif()
-  string(APPEND lines " ${line},\n")
 endforeach()
-string(REGEX REPLACE ",\n$" "\n" lines "${lines}")
-file(WRITE ${PACKAGES} "${lines}")
+string(REGEX REPLACE ",$" "" fields "Installed-Build-Depends:${installed}")
+if(downloaded)
+  string(REGEX REPLACE ",$" "" downloaded "${downloaded}")
+  string(APPEND fields "\nDownloaded-Build-Depends:${downloaded}\nDownloaded-From: Debian ${SUITE}")
+endif()
+show(line ${linker} "\${Package} (= \${Version})")
+string(APPEND fields "\nLinked-By: ${line}\n")
+file(WRITE ${PACKAGES} "${fields}")

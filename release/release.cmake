@@ -20,14 +20,18 @@ if(RUBRICA_RELEASE)
   endif()
   include(${CMAKE_CURRENT_LIST_DIR}/libc.cmake)
   target_link_options(rubrica PRIVATE LINKER:-Map=${PROJECT_BINARY_DIR}/rubrica.map)
+  if(NOT rubrica_linker)
+    set(rubrica_linker ${CMAKE_LINKER})
+  endif()
   add_custom_command(TARGET rubrica POST_BUILD
                      COMMAND ${CMAKE_COMMAND} -D MAP=${PROJECT_BINARY_DIR}/rubrica.map
-                             -D COMPILER=${CMAKE_CXX_COMPILER} -D LINKER=${CMAKE_LINKER}
+                             -D COMPILER=${CMAKE_CXX_COMPILER} -D LINKER=${rubrica_linker}
                              -D STRIP=${CMAKE_STRIP}
                              -D NOTICES=${PROJECT_BINARY_DIR}/notices
                              -D PACKAGES=${PROJECT_BINARY_DIR}/build-packages.txt
                              -D STATIC_LIBC=${PROJECT_BINARY_DIR}/static-libc.txt
                              -D SYSROOT=${rubrica_sysroot} -D DEBS=${rubrica_libc_debs}
+                             -D SUITE=${RUBRICA_LIBC_SUITE}
                              -P ${CMAKE_CURRENT_LIST_DIR}/notices.cmake
                      VERBATIM)
   install(DIRECTORY ${PROJECT_BINARY_DIR}/notices/ DESTINATION ${CMAKE_INSTALL_DOCDIR})

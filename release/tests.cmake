@@ -27,8 +27,7 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
 endif()
 if(format)
   add_test(NAME Archive.Dependencies
-           COMMAND ${CMAKE_COMMAND} -D TOOL=${tool} -D FORMAT=${format}
-                   -D SHARED_LIBC=${RUBRICA_SHARED_LIBC} -D PROGRAM=${program}
+           COMMAND ${CMAKE_COMMAND} -D TOOL=${tool} -D FORMAT=${format} -D PROGRAM=${program}
                    -D README=${doc}/README.md -D ARCHIVE=${rubrica_release}${rubrica_archive_suffix}
                    -P ${CMAKE_CURRENT_LIST_DIR}/dependencies.cmake)
   set_tests_properties(Archive.Dependencies PROPERTIES FIXTURES_REQUIRED archive)
