@@ -8,26 +8,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
-# shellcheck source=release/debian.sh
-. release/debian.sh
-mapfile -t archives < <(cmake --list-presets=package | sed -n 's/^  "\([^"]*\)".*/\1/p')
+# shellcheck source=release/common.sh
+. release/common.sh
+mapfile -t archives < <(presets package)
 
-# debian_packages FILE...: the Debian package of each file, with its version, a line each. dpkg
-# may know a file under /bin that merged /usr shows under /usr/bin.
+# debian_packages FILE...: the Debian package of each file, with its version, a line each.
 debian_packages() {
-  local file
   # shellcheck disable=SC2016 # dpkg-query's own fields, not the shell's
-  for file in "$@"; do
-    file=$(readlink -f "$file")
-    { dpkg-query --search "$file" 2>/dev/null || dpkg-query --search "${file#/usr}"; } |
-      sed 's/:.*//; s/, /\n/g'
-  done | sort -u | xargs dpkg-query --show --showformat=' ${Package} (= ${Version}),\n' |
+  debian_owners "$@" | xargs dpkg-query --show --showformat=' ${Package} (= ${Version}),\n' |
     sed '$ s/,$//'
-}
-
-# cpack_setting PRESET NAME: a setting of the preset's CPack configuration.
-cpack_setting() {
-  sed -n "s/^set($2 \"\(.*\)\")\$/\1/p" "build/$1/CPackConfig.cmake"
 }
 
 rm -rf build/release

@@ -1,6 +1,6 @@
 # The GNU C Library of a static cross build, included by release.cmake: Debian's own packages of
 # it for that architecture and Debian release (libc6-dev, with linux-libc-dev for its headers),
-# downloaded through an apt state of the build tree's own (release/debian.sh) at the newest
+# downloaded through an apt state of the build tree's own (release/common.sh) at the newest
 # version whose source, glibc-source, is served too, and unpacked in the build tree; the release
 # carries that source. release/README.md says why. Only rubrica links it; the tests link the
 # cross compiler's, shared, and run under the emulator.
@@ -25,7 +25,7 @@ set(rubrica_sysroot ${PROJECT_BINARY_DIR}/libc/root)
 file(GLOB debs ${rubrica_libc_debs}/libc6-dev_*.deb)
 if(NOT debs)
   file(MAKE_DIRECTORY ${rubrica_libc_debs})
-  execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/debian.sh debian_libc
+  execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/common.sh debian_libc
                           ${PROJECT_BINARY_DIR}/libc/apt ${RUBRICA_LIBC_ARCHITECTURE}
                           ${RUBRICA_LIBC_SUITE} ${rubrica_libc_debs}
                   RESULT_VARIABLE status)

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Makes the release of HEAD in build/release and proves it: runs each package preset's workflow,
+# Makes the release of HEAD in build/release and proves it (on a commit tagged vX.Y.Z, the release
+# of X.Y.Z, checked against project() and the changelog first; elsewhere a rehearsal, which may
+# leave out what this machine cannot do, and says so): runs each package preset's workflow,
 # whose tests check the archive it packs; builds the release's files from those trees (build.sh),
 # the very archives tested among them; has the files built again under reprotest's variations and
 # by another user, to the same bytes; follows the README's release lines as written; and builds
@@ -8,22 +10,45 @@
 #                                   presets' rows; `bash .ci/run release` names what is missing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=release/common.sh
+. release/common.sh
 export CTEST_OUTPUT_ON_FAILURE=1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export TMPDIR=$tmp
 fail() { echo "release: $*" >&2 && return 1; }
-# cpack_setting PRESET NAME: a setting of the preset's CPack configuration.
-cpack_setting() {
-  sed -n "s/^set($2 \"\(.*\)\")\$/\1/p" "build/$1/CPackConfig.cmake"
-}
 
 [ -z "$(git status --porcelain)" ] ||
   fail "the working tree differs from HEAD, and a release is made of HEAD: commit or stash first"
+# A commit tagged vX.Y.Z is the release of X.Y.Z, which needs every check and the changelog's
+# entry of that version, dated; any other commit is a rehearsal, whose changelog may begin with
+# "## Unreleased".
+mapfile -t tags < <(git tag --points-at HEAD --list 'v[0-9]*.[0-9]*.[0-9]*')
+[ ${#tags[@]} -le 1 ] || fail "HEAD is tagged ${tags[*]}: a release is of one version"
+tag=${tags[0]:-}
+if [ -n "$tag" ]; then
+  version=$(sed -n 's/^project(rubrica VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)
+  [ "v$version" = "$tag" ] ||
+    fail "HEAD is tagged $tag, and CMakeLists.txt's project() says version $version"
+  newest=$(grep -m 1 '^## ' CHANGELOG.md)
+  [[ $newest =~ ^"## ${tag#v} - "[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]] ||
+    fail "HEAD is tagged $tag, and CHANGELOG.md's first entry is \"$newest\", not \"## ${tag#v} - YYYY-MM-DD\""
+  echo "release: the release of $tag"
+else
+  echo "release: a rehearsal: HEAD has no tag vX.Y.Z"
+fi
+# leave_out WHAT: a rehearsal outside CI may leave WHAT out, and says so; a release, or CI, may not.
+leave_out() {
+  if [ -n "$tag" ] || [ "${CI:-}" = true ]; then
+    fail "$1 cannot be left out of a release, nor in CI"
+  fi
+  echo "release: left out in this rehearsal: $1"
+}
+
 # The commit's time, for every stamp; build.sh sets the same.
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
-mapfile -t archives < <(cmake --list-presets=package | sed -n 's/^  "\([^"]*\)".*/\1/p')
+mapfile -t archives < <(presets package)
 # Each package preset's workflow, from scratch (a tree built before the packages changed would
 # not link again, and the rebuilds would differ from it): configure, build, pack, and the tests,
 # which unpack the archive cpack left in the tree. The archives tested are kept aside.
@@ -46,8 +71,7 @@ done
 # without it is told so, and CI fails without it.
 variations=+all,-user_group
 if ! [ -r /dev/fuse ] || ! [ -w /dev/fuse ]; then
-  [ "${CI:-}" != true ] || fail "reprotest's file order variation needs /dev/fuse"
-  echo "release: the file order is not varied: /dev/fuse is not open to this user"
+  leave_out "reprotest's file order variation, which needs /dev/fuse open to this user"
   variations=$variations,-fileordering
 fi
 mkdir -p "$tmp/control/source-root/build"
@@ -86,7 +110,7 @@ if [ "$(id -u)" -eq 0 ]; then
   diff -r build/release "$others/clone/build/release" ||
     fail "a build by another user gave other bytes"
 else
-  echo "release: the build by another user is left out: it needs root"
+  leave_out "the build by another user, which needs root"
 fi
 
 # The README's release lines for Linux, word for word, in an empty folder holding only the
@@ -95,13 +119,12 @@ fi
 fence='```'
 dir=$(mktemp -d)
 cp build/release/* "$dir"
-lines=$(sed -n "/^On Linux/,/^$fence\$/p" README.md | sed "1,/^${fence}sh\$/d; \$d")
+lines=$(sed -n "/^${fence}sh\$/,/^$fence\$/p" README.md | sed '1d; $d')
 [ -n "$lines" ] || fail "README.md has no release lines for Linux"
 printf '%s\n' "$lines"
 (cd "$dir" && HOME=$dir MANPAGER=cat bash -euc "$lines"$'\n''manpath') >"$tmp/followed" ||
   fail "the README's release lines failed"
-printf 'Caio\nPallino\nTrovato: Pinco\n' >"$tmp/expected"
-grep -A2 -x Caio "$tmp/followed" | cmp - "$tmp/expected" || fail "rubrica did not print its lines"
+grep -A2 -x Caio "$tmp/followed" | cmp - <(rubrica_lines) || fail "rubrica did not print its lines"
 grep -q '^ *rubrica - file two persons' "$tmp/followed" || fail "man rubrica did not show the page"
 [[ ":$(tail -n1 "$tmp/followed"):" == *:/usr/share/man:* ]] ||
   fail "after the README's lines, man no longer finds the system's pages"
@@ -111,16 +134,14 @@ line=$(sed -n "/^${fence}bat\$/,/^$fence\$/p" README.md | grep -m1 'bin\\rubrica
 dir=$(mktemp -d)
 cmake -E chdir "$dir" cmake -E tar xf "$PWD/build/release/${line%%\\*}.zip"
 (cd "$dir" && WINEPREFIX=$dir/wine WINEDEBUG=-all wine cmd /c "$line") >"$tmp/followed"
-printf 'Caio\r\nPallino\r\nTrovato: Pinco\r\n' | cmp - "$tmp/followed" ||
+rubrica_lines | sed 's/$/\r/' | cmp - "$tmp/followed" ||
   fail "under Wine, $line printed: $(cat "$tmp/followed")"
 
 # The source archive, unpacked where there is no git: the README's run and test lines pass.
 dir=$(mktemp -d)
 source_archive=rubrica-$(cpack_setting "${archives[0]}" CPACK_PACKAGE_VERSION).tar.gz
 cmake -E chdir "$dir" cmake -E tar xf "$PWD/build/release/$source_archive"
-mapfile -t build_lines < <(sed -n 's/^    \(cmake -S \. -B build .*\)$/\1/p' README.md)
-[ ${#build_lines[@]} -eq 2 ] || fail "README.md does not hold one run line and one test line"
-for line in "${build_lines[@]}"; do
+for line in "${readme_commands[@]:0:2}"; do
   (cd "$dir/${source_archive%.tar.gz}" && bash -c "$line")
 done
 

@@ -10,15 +10,16 @@
 #              -P notices.cmake
 cmake_minimum_required(VERSION 3.25)
 
-# Each runtime's licence, by Debian source package: a new runtime must be added here first.
+# Each runtime's licence, by Debian source package, as an SPDX expression (a note may follow in
+# parentheses): a new runtime must be added here first. Archive.Notices checks each name against
+# the copyright file the row points to (notices_shipped.cmake).
 set(licence_glibc "LGPL-2.1-or-later")
-set(licence_cross-toolchain-base "LGPL-2.1-or-later (the GNU C Library)")
-set(licence_cross-toolchain-base-ports "LGPL-2.1-or-later (the GNU C Library)")
 set(licence_gcc-12 "GPL-3.0-or-later WITH GCC-exception-3.1")
 set(licence_gcc-12-cross "GPL-3.0-or-later WITH GCC-exception-3.1")
 set(licence_gcc-12-cross-ports "GPL-3.0-or-later WITH GCC-exception-3.1")
 set(licence_gcc-mingw-w64 "GPL-3.0-or-later WITH GCC-exception-3.1")
-set(licence_mingw-w64 "ZPL-2.1, with parts public domain, MIT and BSD (winpthreads among them)")
+set(licence_mingw-w64
+    "ZPL-2.1 AND LicenseRef-Public-Domain AND MIT AND BSD-3-Clause (winpthreads under MIT)")
 
 set(ENV{LC_ALL} C)
 set(debs "")
@@ -53,16 +54,13 @@ function(owners result)
     list(APPEND packages ${owner})
   endforeach()
   if(paths)
-    execute_process(COMMAND dpkg-query --search ${paths} OUTPUT_VARIABLE lines RESULT_VARIABLE status)
+    execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/common.sh debian_owners ${paths}
+                    OUTPUT_VARIABLE lines RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
       message(FATAL_ERROR "dpkg does not know where some of these come from: ${paths}")
     endif()
     string(REGEX MATCHALL "[^\n]+" lines "${lines}")
-    foreach(line IN LISTS lines)
-      string(REGEX REPLACE ": .*" "" owner "${line}")
-      string(REPLACE ", " ";" owner "${owner}")
-      list(APPEND packages ${owner})
-    endforeach()
+    list(APPEND packages ${lines})
   endif()
   list(REMOVE_DUPLICATES packages)
   list(SORT packages)
@@ -134,7 +132,9 @@ foreach(package IN LISTS runtimes)
   list(GET fields 2 name)
   if(NOT DEFINED licence_${source})
     message(FATAL_ERROR "${package} (source ${source}) is linked into rubrica, and its licence is not "
-                        "in ${CMAKE_CURRENT_LIST_FILE}")
+                        "in ${CMAKE_CURRENT_LIST_FILE}: add\nset(licence_${source} \"SPDX-EXPRESSION\")\n"
+                        "beside the others, as its copyright file says it; the archive's tests check "
+                        "each name against that file (release/notices_shipped.cmake)")
   endif()
   string(APPEND list "| ${name} | ${version} | ${licence_${source}} | `copyright/${source}` |\n")
   if(EXISTS ${NOTICES}/copyright/${source})

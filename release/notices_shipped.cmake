@@ -1,8 +1,20 @@
 # Checks the notices in an unpacked archive's documentation folder DOC: BUNDLED.md lists the C++
-# runtime, which every program links; each copyright file a row of it names is there; and each
-# licence text in /usr/share/common-licenses that a copyright file refers to is in common-licenses/.
-# Usage: cmake -D DOC=... -P notices_shipped.cmake
+# runtime, which every program links; each copyright file a row of it names is there, and says
+# each licence the row names; and each licence text in /usr/share/common-licenses that a copyright
+# file refers to is in common-licenses/. PLANTED, if given, stands for every row's licence, to
+# show that a wrong one is found.
+# Usage: cmake -D DOC=... [-D PLANTED=LICENCE] -P notices_shipped.cmake
 cmake_minimum_required(VERSION 3.25)
+# What a copyright file holds where it gives each licence name BUNDLED.md may use: the text in
+# /usr/share/common-licenses it refers to, or a License: field (Debian calls MIT Expat).
+set(evidence_LGPL-2.1-or-later "/usr/share/common-licenses/LGPL-2\\.1|License: LGPL-2\\.1\\+")
+set(evidence_GPL-3.0-or-later "/usr/share/common-licenses/GPL-3|License: GPL-3\\+")
+set(evidence_GCC-exception-3.1 "GCC RUNTIME LIBRARY EXCEPTION")
+set(evidence_ZPL-2.1 "License: ZPL-2\\.1")
+set(evidence_MIT "License: (MIT|[Ee]xpat)")
+set(evidence_BSD-3-Clause "License: BSD-3-[Cc]lause")
+set(evidence_LicenseRef-Public-Domain "[Pp]ublic [Dd]omain")
+
 if(NOT EXISTS ${DOC}/BUNDLED.md)
   message(FATAL_ERROR "${DOC} has no BUNDLED.md")
 endif()
@@ -21,6 +33,20 @@ foreach(row IN LISTS rows)
     continue()
   endif()
   file(READ ${DOC}/${notice} text)
+  # | package | version | licence | notice |: each name of the licence's expression.
+  string(REGEX REPLACE "^\\|[^|]*\\|[^|]*\\| ([^|]*) \\|.*" "\\1" licence "${row}")
+  if(DEFINED PLANTED)
+    set(licence ${PLANTED})
+  endif()
+  string(REGEX REPLACE " \\(.*\\)$" "" names "${licence}")
+  string(REGEX REPLACE " (AND|OR|WITH) " ";" names "${names}")
+  foreach(name IN LISTS names)
+    if(NOT DEFINED evidence_${name})
+      list(APPEND missing "what ${notice} says for ${name}: add evidence_${name} to ${CMAKE_CURRENT_LIST_FILE}")
+    elseif(NOT text MATCHES "${evidence_${name}}")
+      list(APPEND missing "${name}, which BUNDLED.md names, in ${notice}, which does not give it")
+    endif()
+  endforeach()
   string(REGEX MATCHALL "/usr/share/common-licenses/[A-Za-z0-9.+-]*[A-Za-z0-9]" referred "${text}")
   foreach(licence IN LISTS referred)
     get_filename_component(name ${licence} NAME)
@@ -35,5 +61,5 @@ endif()
 list(REMOVE_DUPLICATES missing)
 if(missing)
   string(REPLACE ";" "\n  " missing "${missing}")
-  message(FATAL_ERROR "${DOC} lacks what its notices name:\n  ${missing}")
+  message(FATAL_ERROR "${DOC} lacks what BUNDLED.md names:\n  ${missing}")
 endif()

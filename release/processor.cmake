@@ -18,9 +18,6 @@ set(ELF_ppc64le "Class: ELF64" "Data: 2's complement, little endian" "Machine: P
 set(ELF_riscv64 "Class: ELF64" "Data: 2's complement, little endian" "Machine: RISC-V"
     "Flags: 0x5, RVC, double-float ABI")
 set(PE_x86_64 "file format pei-x86-64" "architecture: i386:x86-64,")
-if(NOT DEFINED ${FORMAT}_${PROCESSOR})
-  message(FATAL_ERROR "no ${FORMAT} header is known for ${PROCESSOR}: add it to ${CMAKE_CURRENT_LIST_FILE}")
-endif()
 if(FORMAT STREQUAL "ELF")
   execute_process(COMMAND ${TOOL} --file-header ${PROGRAM} OUTPUT_VARIABLE header RESULT_VARIABLE status)
 else()
@@ -30,6 +27,13 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "${TOOL} cannot read ${PROGRAM}: ${status}")
 endif()
 string(REGEX REPLACE "[ \t]+" " " header "${header}")
+if(NOT DEFINED ${FORMAT}_${PROCESSOR})
+  message(FATAL_ERROR "no ${FORMAT} header is known for ${PROCESSOR}: add a line\n"
+                      "set(${FORMAT}_${PROCESSOR} \"...\")\nto ${CMAKE_CURRENT_LIST_FILE} with the "
+                      "lines of the header below that say what the processor is (for ELF, its "
+                      "class, data and machine, and its flags where the ABI has variants), once "
+                      "you have checked that they are right:\n${header}")
+endif()
 foreach(line IN LISTS ${FORMAT}_${PROCESSOR})
   string(FIND "${header}" "${line}" at)
   if(at EQUAL -1)

@@ -6,11 +6,14 @@ option(RUBRICA_RELEASE
        OFF)
 
 if(RUBRICA_RELEASE)
-  # A release says what changed in it: the changelog's first entry is this version.
+  # The changelog's first entry is this version's, or the changes gathered since: a version in
+  # project() that the changelog does not name is one bumped without saying what changed. A
+  # release of a tag needs the dated entry, which release/make.sh checks before it builds.
   file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md newest REGEX "^## " LIMIT_COUNT 1)
-  if(NOT newest MATCHES "^## ${PROJECT_VERSION} - [0-9]+-[0-9]+-[0-9]+$")
-    message(FATAL_ERROR "CHANGELOG.md's first entry is \"${newest}\", and a release of "
-                        "${PROJECT_VERSION} needs \"## ${PROJECT_VERSION} - YYYY-MM-DD\" first")
+  if(NOT newest MATCHES "^## (${PROJECT_VERSION} - [0-9]+-[0-9]+-[0-9]+|Unreleased)$")
+    message(FATAL_ERROR "CHANGELOG.md's first entry is \"${newest}\": a build of "
+                        "${PROJECT_VERSION} needs \"## ${PROJECT_VERSION} - YYYY-MM-DD\" or "
+                        "\"## Unreleased\" first")
   endif()
 
   # What the program bundles of others', from the linker's map and Debian's packages.

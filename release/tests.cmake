@@ -57,11 +57,20 @@ if(MINGW)
 else()
   rubrica_archive_holds(ReadmeNamesThisArchive ${doc}/README.md "^archive=${rubrica_release}$")
 endif()
-rubrica_archive_holds(ChangelogIsThisVersion ${doc}/CHANGELOG.md
-                      "^## ${PROJECT_VERSION} - [0-9]+-[0-9]+-[0-9]+$")
+# The changelog shipped is the one this version's sources hold, whose first entry configure read.
+add_test(NAME Archive.ChangelogIsThisVersion
+         COMMAND ${CMAKE_COMMAND} -E compare_files ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${doc}/CHANGELOG.md)
+set_tests_properties(Archive.ChangelogIsThisVersion PROPERTIES FIXTURES_REQUIRED archive)
 
 # Every program links the C++ runtime, whose notice must come with it; and each copyright file
 # and licence text that a notice names is in the archive.
 add_test(NAME Archive.Notices
          COMMAND ${CMAKE_COMMAND} -D DOC=${doc} -P ${CMAKE_CURRENT_LIST_DIR}/notices_shipped.cmake)
-set_tests_properties(Archive.Notices PROPERTIES FIXTURES_REQUIRED archive)
+# The same check, with every licence named MIT, finds a copyright file that does not give it.
+add_test(NAME Archive.NoticesFindAWrongLicence
+         COMMAND ${CMAKE_COMMAND} -D DOC=${doc} -D PLANTED=MIT
+                 -P ${CMAKE_CURRENT_LIST_DIR}/notices_shipped.cmake)
+set_tests_properties(Archive.Notices Archive.NoticesFindAWrongLicence PROPERTIES
+                     FIXTURES_REQUIRED archive)
+set_tests_properties(Archive.NoticesFindAWrongLicence PROPERTIES
+                     PASS_REGULAR_EXPRESSION "MIT, which BUNDLED.md names, in copyright/[^ ]+, which does not give it")

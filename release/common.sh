@@ -1,7 +1,44 @@
 #!/usr/bin/env bash
-# What CI and the release ask of Debian, in one place: where this machine's apt reaches Debian's
-# archive. Sourced by .ci/run and the release's scripts, or run as `bash release/debian.sh
-# FUNCTION ARGUMENT...`.
+# The shell functions that more than one of the project's scripts needs: what the program prints,
+# the README's commands, the presets, and what they ask of Debian (its archive, an apt state of
+# their own, the package that holds a file). Sourced by .ci/run, release/make.sh and
+# release/build.sh; CMake runs one as `bash release/common.sh FUNCTION ARGUMENT...`.
+
+# rubrica_lines: the three lines rubrica prints, as a Unix program prints them.
+rubrica_lines() { printf 'Caio\nPallino\nTrovato: Pinco\n'; }
+
+# The README's commands, word for word: run, test, install, the static build and its install.
+# .ci/run checks that README.md holds each; the release runs the first two in its source archive.
+# shellcheck disable=SC2034 # used by the scripts that source this one
+readme_commands=(
+  'cmake -S . -B build && cmake --build build --config Release && build/rubrica'
+  'cmake -S . -B build -DBUILD_TESTING=ON && cmake --build build --config Release && (cd build && ctest -C Release --output-on-failure)'
+  'cmake --install build --config Release --prefix ~/.local'
+  'cmake -S . -B build-static -DRUBRICA_STATIC=ON && cmake --build build-static --config Release'
+  'cmake --install build-static --config Release --prefix ~/.local --strip'
+)
+
+# presets KIND: the names of the presets of that kind (workflow, package), a line each.
+presets() { cmake --list-presets="$1" | sed -n 's/^  "\([^"]*\)".*/\1/p'; }
+
+# cpack_setting PRESET NAME: a setting of the preset's CPack configuration, once configured.
+cpack_setting() { sed -n "s/^set($2 \"\(.*\)\")\$/\1/p" "build/$1/CPackConfig.cmake"; }
+
+# debian_owners FILE...: the installed Debian packages that hold the files, a name a line, each
+# once. dpkg may know a file under /bin that merged /usr shows under /usr/bin, or by the name of
+# the link that reached it.
+debian_owners() {
+  local file real found
+  for file in "$@"; do
+    real=$(readlink -f "$file")
+    found=$(dpkg-query --search "$real" 2>/dev/null || dpkg-query --search "${real#/usr}" 2>/dev/null ||
+      dpkg-query --search "$file" 2>/dev/null) || {
+      echo "no installed Debian package holds $file" >&2
+      return 1
+    }
+    grep -v '^diversion ' <<<"$found" | sed 's/: .*//; s/, /\n/g'
+  done | sort -u
+}
 
 # debian_archive [security]: the address of Debian's archive (or of its security archive), as
 # this machine's apt sources name it for the machine's own release. apt reads the sources, in
