@@ -43,19 +43,23 @@ if(CMAKE_OBJDUMP)
                        PASS_REGULAR_EXPRESSION "SYMBOL TABLE:[\r\n]+no symbols")
 endif()
 
-# rubrica_archive_holds(NAME FILE REGEX): a test that a line of the unpacked FILE matches REGEX.
-function(rubrica_archive_holds name file regex)
+# rubrica_archive_holds(NAME FILE REGEX HINT): a test that a line of the unpacked FILE matches
+# REGEX; HINT says what to add where, when none does.
+function(rubrica_archive_holds name file regex hint)
   add_test(NAME Archive.${name}
-           COMMAND ${CMAKE_COMMAND} -D FILE=${file} -D REGEX=${regex}
+           COMMAND ${CMAKE_COMMAND} -D FILE=${file} -D REGEX=${regex} -D HINT=${hint}
                    -P ${CMAKE_CURRENT_LIST_DIR}/file_holds.cmake)
   set_tests_properties(Archive.${name} PROPERTIES FIXTURES_REQUIRED archive)
 endfunction()
-# The README's release lines name the archive they come in.
+# The README's release lines name the archive they come in: CMakeLists.txt writes each archive's
+# copy of README.md from its sh fence's archive=... line, and the bat fence names the zip.
 if(MINGW)
   rubrica_archive_holds(ReadmeNamesThisArchive ${doc}/README.md
-                        "^${rubrica_release}\\\\bin\\\\rubrica\\.exe$")
+                        "^${rubrica_release}\\\\bin\\\\rubrica\\.exe$"
+                        "README.md's bat fence must run ${rubrica_release}\\bin\\rubrica.exe")
 else()
-  rubrica_archive_holds(ReadmeNamesThisArchive ${doc}/README.md "^archive=${rubrica_release}$")
+  rubrica_archive_holds(ReadmeNamesThisArchive ${doc}/README.md "^archive=${rubrica_release}$"
+                        "README.md's sh fence must hold archive=${PROJECT_NAME}-${PROJECT_VERSION}-Linux-x86_64")
 endif()
 # The changelog shipped is the one this version's sources hold, whose first entry configure read.
 add_test(NAME Archive.ChangelogIsThisVersion
