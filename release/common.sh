@@ -70,7 +70,7 @@ debian_serves() {
 
 # debian_apt STATE COMMAND ARGUMENT...: apt-get or apt-cache (COMMAND) on the apt state in the
 # folder STATE that debian_apt_state made, of one architecture, with its own sources, lists and
-# cache: nothing of the machine's own apt is read or changed.
+# cache: the machine's own sources, lists, cache and architectures are neither used nor changed.
 debian_apt() {
   local state=$1 command=$2 architecture
   architecture=$(cat "$state/architecture")
