@@ -45,6 +45,20 @@ leave_out() {
   echo "release: left out in this rehearsal: $1"
 }
 
+# What this machine cannot do is known before any build: reprotest's file order variation needs
+# FUSE, and the build by another user needs root.
+variations=+all,-user_group
+if ! [ -r /dev/fuse ] || ! [ -w /dev/fuse ]; then
+  leave_out "reprotest's file order variation, which needs /dev/fuse open to this user"
+  variations=$variations,-fileordering
+fi
+by_another_user=false
+if [ "$(id -u)" -eq 0 ]; then
+  by_another_user=true
+else
+  leave_out "the build by another user, which needs root"
+fi
+
 # The commit's time, for every stamp; build.sh sets the same.
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
@@ -67,13 +81,7 @@ done
 # reprotest builds the release files again in a clone, varying time, time zone, locale, umask,
 # build path, HOME, CPUs, environment, file order, host name and more, and compares every file,
 # SHA256SUMS included, with the ones just tested. Its user_group variation cannot run with
-# Debian 12's sudo: see below. disorderfs, which varies the file order, needs FUSE: a maintainer
-# without it is told so, and CI fails without it.
-variations=+all,-user_group
-if ! [ -r /dev/fuse ] || ! [ -w /dev/fuse ]; then
-  leave_out "reprotest's file order variation, which needs /dev/fuse open to this user"
-  variations=$variations,-fileordering
-fi
+# Debian 12's sudo: see below. disorderfs varies the file order where FUSE is open (see above).
 mkdir -p "$tmp/control/source-root/build"
 cp -r build/release "$tmp/control/source-root/build/"
 # clone_for_rebuild DIR: a clone of HEAD, given what the release downloaded (the C library
@@ -98,7 +106,7 @@ reprotest --verbosity=0 --diffoscope-arg=--text=- --control-build "$tmp/control"
 
 # The release files built by nobody, in a clone nobody owns, must be the same bytes.
 # Its folder is in /tmp, which nobody can reach; TMPDIR may be a folder only its owner can.
-if [ "$(id -u)" -eq 0 ]; then
+if $by_another_user; then
   others=$(mktemp -d /tmp/rubrica-nobody.XXXXXX)
   trap 'rm -rf "$tmp" "$others"' EXIT
   chmod 755 "$others"
@@ -109,8 +117,6 @@ if [ "$(id -u)" -eq 0 ]; then
     env HOME="$others/tmp" TMPDIR="$others/tmp" bash release/build.sh)
   diff -r build/release "$others/clone/build/release" ||
     fail "a build by another user gave other bytes"
-else
-  leave_out "the build by another user, which needs root"
 fi
 
 # The README's release lines for Linux, word for word, in an empty folder holding only the
