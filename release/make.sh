@@ -40,7 +40,7 @@ fi
 # leave_out WHAT: a rehearsal outside CI may leave WHAT out, and says so; a release, or CI, may not.
 leave_out() {
   if [ -n "$tag" ] || [ "${CI:-}" = true ]; then
-    fail "$1 cannot be left out of a release, nor in CI"
+    fail "a release of a tag, and CI, need $1"
   fi
   echo "release: left out in this rehearsal: $1"
 }
