@@ -6,8 +6,11 @@
 # the very archives tested among them; has the files built again under reprotest's variations and
 # by another user, to the same bytes; follows the README's release lines as written; and builds
 # the source archive where there is no git. release/README.md says why.
-# Usage: bash release/make.sh      (the Debian packages: .ci/run's release row and the package
-#                                   presets' rows; `bash .ci/run release` names what is missing)
+# Usage: bash release/make.sh [--checks]
+#   --checks: only the checks of the tag, the version, the changelog and the working tree, which
+#   need no build and no network; release/checks_test.sh runs them so in scratch repositories.
+#   The Debian packages: .ci/run's release row and the package presets' rows (`bash .ci/run
+#   release` names what is missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=release/common.sh
@@ -17,6 +20,12 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export TMPDIR=$tmp
 fail() { echo "release: $*" >&2 && return 1; }
+checks_only=false
+if [ "$*" = --checks ]; then
+  checks_only=true
+elif [ $# -gt 0 ]; then
+  fail "usage: bash release/make.sh [--checks]"
+fi
 
 [ -z "$(git status --porcelain)" ] ||
   fail "the working tree differs from HEAD, and a release is made of HEAD: commit or stash first"
@@ -37,6 +46,7 @@ if [ -n "$tag" ]; then
 else
   echo "release: a rehearsal: HEAD has no tag vX.Y.Z"
 fi
+! $checks_only || exit 0
 # leave_out WHAT: a rehearsal outside CI may leave WHAT out, and says so; a release, or CI, may not.
 leave_out() {
   if [ -n "$tag" ] || [ "${CI:-}" = true ]; then

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# One case of release/make.sh's own checks, run alone (make.sh --checks) in a scratch repository
+# that holds the working tree's files as they are now, committed: so the make.sh tested is the one
+# being edited, not HEAD's. Each refusal case trips exactly one check and must end with that
+# check's message; the other cases must pass it, saying what they are. Needs git, no network.
+# Usage: bash release/checks_test.sh CASE SOURCE_DIR
+set -euo pipefail
+case=$1
+cd "$2"
+repo=$(mktemp -d)
+trap 'rm -rf "$repo"' EXIT
+# The tracked files and the new ones git does not ignore, as the working tree has them.
+git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' file; do
+  [ ! -e "$file" ] || cp --parents -P -- "$file" "$repo"
+done
+cd "$repo"
+# Neither the developer's git configuration (a signing key, hooks) nor the system's applies.
+export GIT_CONFIG_GLOBAL=/dev/null GIT_CONFIG_NOSYSTEM=1
+export GIT_AUTHOR_NAME=rubrica GIT_AUTHOR_EMAIL=rubrica@example.invalid
+export GIT_COMMITTER_NAME=rubrica GIT_COMMITTER_EMAIL=rubrica@example.invalid
+git init -q
+commit() { git add -A && git commit -q -m "$1"; }
+commit "The working tree"
+version=$(sed -n 's/^project(rubrica VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || { echo "FAIL: CMakeLists.txt's project() names no version" >&2 && exit 1; }
+# entry HEADING: CHANGELOG.md's first heading made HEADING, and committed.
+entry() {
+  sed -i "0,/^## .*/s//$1/" CHANGELOG.md
+  commit "Changelog: $1"
+}
+dated="## $version - 2026-12-24"
+
+# Each case: what it does to the repository, the exit status make.sh --checks must give, and a
+# line its output must hold.
+status=1
+case $case in
+TagOfAnotherVersion)
+  entry "## 9.9.9 - 2026-12-24"
+  git tag v9.9.9
+  expected="release: HEAD is tagged v9.9.9, and CMakeLists.txt's project() says version $version"
+  ;;
+AnnotatedTagOfAnotherVersion)
+  entry "## 9.9.9 - 2026-12-24"
+  git tag -a v9.9.9 -m "rubrica 9.9.9"
+  expected="release: HEAD is tagged v9.9.9, and CMakeLists.txt's project() says version $version"
+  ;;
+ChangelogOfAnotherVersion)
+  entry "## 0.9.0 - 2026-12-24"
+  git tag "v$version"
+  expected="release: HEAD is tagged v$version, and CHANGELOG.md's first entry is \"## 0.9.0 - 2026-12-24\", not \"## $version - YYYY-MM-DD\""
+  ;;
+ChangelogUnreleased)
+  entry "## Unreleased"
+  git tag -a "v$version" -m "rubrica $version"
+  expected="release: HEAD is tagged v$version, and CHANGELOG.md's first entry is \"## Unreleased\", not \"## $version - YYYY-MM-DD\""
+  ;;
+TwoTags)
+  # The tag that sorts first is this version's, so that only the check of their number trips.
+  entry "$dated"
+  git tag "v$version"
+  git tag v99.0.0
+  expected="release: HEAD is tagged v$version v99.0.0: a release is of one version"
+  ;;
+WorkingTreeDiffers)
+  entry "$dated"
+  git tag "v$version"
+  echo "A line added." >>README.md
+  expected="release: the working tree differs from HEAD, and a release is made of HEAD: commit or stash first"
+  ;;
+Rehearsal)
+  status=0
+  expected="release: a rehearsal: HEAD has no tag vX.Y.Z"
+  ;;
+ReleaseOfTheTag)
+  entry "$dated"
+  git tag -a "v$version" -m "rubrica $version"
+  status=0
+  expected="release: the release of v$version"
+  ;;
+*)
+  echo "FAIL: no case $case" >&2
+  exit 1
+  ;;
+esac
+
+got=0
+output=$(bash release/make.sh --checks 2>&1) || got=$?
+printf '%s\n' "$output"
+[ "$got" -eq "$status" ] || { echo "FAIL: exit status $got, expected $status" >&2 && exit 1; }
+grep -qxF -- "$expected" <<<"$output" || { echo "FAIL: no line: $expected" >&2 && exit 1; }
+# A refusal is the last thing said; a pass says nothing after what it is.
+[ "$(tail -n 1 <<<"$output")" = "$expected" ] ||
+  { echo "FAIL: more was said after: $expected" >&2 && exit 1; }
