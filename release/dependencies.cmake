@@ -1,20 +1,9 @@
 # Checks that the archive's program is static: it needs no shared library but the system's own
-# (on Windows, Windows' own DLLs; on Linux, none and no loader); and that README.md has the row
-# for the archive, by its name, version included, saying it needs nothing.
-# Usage: cmake -D TOOL=<readelf or objdump> -D FORMAT=<ELF or PE> -D PROGRAM=... -D README=...
-#              -D ARCHIVE=<file name> -P dependencies.cmake
+# (on Windows, Windows' own DLLs; on Linux, none and no loader), as README.md's row for it says
+# (Archive.ReadmeVersion checks the row).
+# Usage: cmake -D TOOL=<readelf or objdump> -D FORMAT=<ELF or PE> -D PROGRAM=... -P dependencies.cmake
 cmake_minimum_required(VERSION 3.25)
 set(ENV{LC_ALL} C)
-set(wanted "| `${ARCHIVE}` | PLATFORM | nothing: the program is static |")
-file(STRINGS ${README} row REGEX "^\\| `${ARCHIVE}` \\|")
-if(NOT row)
-  message(FATAL_ERROR "README.md has no row for ${ARCHIVE} in its table of release files: add\n"
-                      "${wanted}")
-endif()
-if(NOT row MATCHES "\\| nothing: the program is static \\|$")
-  message(FATAL_ERROR "README.md must say that ${ARCHIVE} needs nothing, as\n${wanted}\n"
-                      "and its row is\n${row}")
-endif()
 if(FORMAT STREQUAL "PE")
   execute_process(COMMAND ${TOOL} --private-headers ${PROGRAM} OUTPUT_VARIABLE headers
                   RESULT_VARIABLE status)

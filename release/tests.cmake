@@ -28,7 +28,6 @@ endif()
 if(format)
   add_test(NAME Archive.Dependencies
            COMMAND ${CMAKE_COMMAND} -D TOOL=${tool} -D FORMAT=${format} -D PROGRAM=${program}
-                   -D README=${doc}/README.md -D ARCHIVE=${rubrica_release}${rubrica_archive_suffix}
                    -P ${CMAKE_CURRENT_LIST_DIR}/dependencies.cmake)
   set_tests_properties(Archive.Dependencies PROPERTIES FIXTURES_REQUIRED archive)
   add_test(NAME Archive.Processor
@@ -61,6 +60,13 @@ else()
   rubrica_archive_holds(ReadmeNamesThisArchive ${doc}/README.md "^archive=${rubrica_release}$"
                         "README.md's sh fence must hold archive=${PROJECT_NAME}-${PROJECT_VERSION}-Linux-x86_64")
 endif()
+# The version is written once, in project(): every line of the README that names a release file
+# names it, this archive's row included. Needs no archive, so that a new version's lines are
+# named right after configure.
+add_test(NAME Archive.ReadmeVersion
+         COMMAND ${CMAKE_COMMAND} -D README=${PROJECT_SOURCE_DIR}/README.md -D VERSION=${PROJECT_VERSION}
+                 -D ARCHIVE=${rubrica_release}${rubrica_archive_suffix}
+                 -P ${CMAKE_CURRENT_LIST_DIR}/readme_version.cmake)
 # The changelog shipped is the one this version's sources hold, whose first entry configure read.
 add_test(NAME Archive.ChangelogIsThisVersion
          COMMAND ${CMAKE_COMMAND} -E compare_files ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${doc}/CHANGELOG.md)
