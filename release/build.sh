@@ -58,17 +58,18 @@ for preset in "${archives[@]}"; do
     exit 1
   fi
   deb=build/libc-source/glibc-source_${libc_version}_all.deb
+  state=build/$preset/libc/apt
   if [ ! -f "$deb" ]; then
-    # Through the apt state the C library came by, if it was downloaded.
-    (
-      cd build/libc-source
-      if [ -d "../$preset/libc/apt" ]; then
-        debian_apt "../$preset/libc/apt" apt-get download -qq "glibc-source=$libc_version"
-      else
-        apt-get download -q "glibc-source=$libc_version"
-      fi
-    ) || {
-      echo "$preset links $package $libc_version statically, and glibc-source=$libc_version is not to be had" >&2
+    # Through the apt state the C library came by.
+    [ -d "$state" ] || {
+      echo "$preset links $package $libc_version statically, and has no apt state ($state) to download its source by" >&2
+      exit 1
+    }
+    (cd build/libc-source && debian_apt "../../$state" apt-get download -qq "glibc-source=$libc_version") || {
+      suite=$(sed -n 's/^RUBRICA_LIBC_SUITE:STRING=//p' "build/$preset/CMakeCache.txt")
+      served=$(debian_apt "$state" apt-cache madison glibc-source | awk '{ print $3 }' | xargs)
+      echo "$preset links $package $libc_version statically, and Debian $suite (with its security suite) serves no glibc-source=$libc_version: it serves ${served:-none}." >&2
+      echo "Check what release/common.sh's debian_libc chose from, and configure $preset again from scratch (rm -r build/$preset) to take the version served." >&2
       exit 1
     }
   fi

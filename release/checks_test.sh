@@ -19,7 +19,7 @@ export GIT_CONFIG_GLOBAL=/dev/null GIT_CONFIG_NOSYSTEM=1
 export GIT_AUTHOR_NAME=rubrica GIT_AUTHOR_EMAIL=rubrica@example.invalid
 export GIT_COMMITTER_NAME=rubrica GIT_COMMITTER_EMAIL=rubrica@example.invalid
 git init -q
-commit() { git add -A && git commit -q -m "$1"; }
+commit() { git add -A && git commit -q --allow-empty -m "$1"; }
 commit "The working tree"
 version=$(sed -n 's/^project(rubrica VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "FAIL: CMakeLists.txt's project() names no version" >&2 && exit 1; }

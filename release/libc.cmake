@@ -1,9 +1,9 @@
-# The GNU C Library of a static cross build, included by release.cmake: Debian's own packages of
+# The GNU C Library of a static Linux build, included by release.cmake: Debian's own packages of
 # it for that architecture and Debian release (libc6-dev, with linux-libc-dev for its headers),
-# downloaded through an apt state of the build tree's own (release/common.sh) at the newest
-# version whose source, glibc-source, is served too, and unpacked in the build tree; the release
+# downloaded through an apt state of the build tree's own at the version common.sh's debian_libc
+# chooses, and unpacked in the build tree; the installed C library is never read, and the release
 # carries that source. release/README.md says why. Only rubrica links it; the tests link the
-# cross compiler's, shared, and run under the emulator.
+# installed or cross compiler's, shared (under the emulator, if any).
 set(RUBRICA_LIBC_ARCHITECTURE "" CACHE STRING
     "The Debian architecture whose C library a static cross build links (empty: the compiler's)")
 set(RUBRICA_LIBC_SUITE "" CACHE STRING "The Debian release whose C library it links: bookworm, trixie")
@@ -56,8 +56,9 @@ if(RUBRICA_LIBC_LINKER)
   target_link_options(rubrica PRIVATE -B${PROJECT_BINARY_DIR}/libc/linker/)
 endif()
 
-# The compiler's own C++ and GCC headers, then the unpacked C library's: its own C library's
-# headers (/usr/TRIPLET/include) and the build machine's (/usr/include) are left out.
+# The compiler's own C++ and GCC headers, then the unpacked C library's: the installed C
+# library's headers (/usr/include and its multiarch folder, or a cross compiler's
+# /usr/TRIPLET/include) and /usr/local/include are left out.
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-multiarch OUTPUT_VARIABLE multiarch
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -x c++ -E -v - INPUT_FILE /dev/null
@@ -69,13 +70,15 @@ string(REGEX MATCHALL "[^ \n]+" searched "${searched}")
 set(includes -nostdinc)
 foreach(dir IN LISTS searched)
   get_filename_component(dir ${dir} REALPATH)
-  if(NOT dir MATCHES "^/usr(/[^/]+)?/include$")
+  if(NOT dir MATCHES "^/usr(/[^/]+)?/include(/${multiarch})?$")
     list(APPEND includes -isystem${dir})
   endif()
 endforeach()
 list(APPEND includes -isystem${rubrica_sysroot}/usr/include/${multiarch}
      -isystem${rubrica_sysroot}/usr/include)
 target_compile_options(rubrica PRIVATE ${includes})
-# -B: the C library's start files; -L: its libraries, before the compiler's own.
+# -B: the C library's start files; -L: its libraries, before the compiler's own; the linker's
+# sysroot, for the absolute paths in its linker scripts (amd64's libm.a names libm-2.36.a and
+# libmvec.a so).
 target_link_options(rubrica PRIVATE -B${rubrica_sysroot}/usr/lib/${multiarch}/
-                    -L${rubrica_sysroot}/usr/lib/${multiarch})
+                    -L${rubrica_sysroot}/usr/lib/${multiarch} LINKER:--sysroot=${rubrica_sysroot})

@@ -1,13 +1,15 @@
 # Reads the linker map of rubrica and asks dpkg which Debian packages the code linked into the
 # program came from, and which made it. Writes, for the install, each of those runtimes' Debian
 # copyright file, the common licences they refer to and a list of the bundled components with
-# their versions and licences; and, for the release's buildinfo, every package and its version.
-# When the C library itself (libc.a) is linked in, STATIC_LIBC names its package, version and
-# source package, for the release to carry that source; otherwise the file is removed. A file
-# under SYSROOT comes from one of the Debian packages (.deb files) in DEBS, unpacked there.
+# their versions and licences (BUNDLED.md); from the same data, BILL, the draft of the archive's
+# CycloneDX bill of materials that repack.cmake completes; and, for the release's buildinfo, every
+# package and its version. When the C library itself (libc.a) is linked in, STATIC_LIBC names its
+# package, version and source package, for the release to carry that source; otherwise the file
+# is removed. A file under SYSROOT comes from one of the Debian packages (.deb files) in DEBS,
+# unpacked there, downloaded from SUITE by the apt state whose lists are in LISTS.
 # Usage: cmake -D MAP=... -D COMPILER=... -D LINKER=<the linker that links> -D STRIP=... -D NOTICES=<dir>
-#              -D PACKAGES=<file> -D STATIC_LIBC=<file> [-D SYSROOT=<dir> -D DEBS=<dir> -D SUITE=...]
-#              -P notices.cmake
+#              -D PACKAGES=<file> -D STATIC_LIBC=<file> -D BILL=<file> -D VERSION=<rubrica's>
+#              [-D SYSROOT=<dir> -D DEBS=<dir> -D SUITE=... -D LISTS=<dir>] -P notices.cmake
 cmake_minimum_required(VERSION 3.25)
 
 # Each runtime's licence, by Debian source package, as an SPDX expression (a note may follow in
@@ -106,6 +108,13 @@ foreach(file IN LISTS loaded)
 endforeach()
 owners(runtimes ${bundled})
 owners(libraries ${linked})
+# A build given a downloaded C library links none of the installed one's.
+foreach(package IN LISTS runtimes)
+  if(SYSROOT AND package MATCHES "^libc6-dev")
+    message(FATAL_ERROR "rubrica links files of the installed ${package}, though its C library is the one "
+                        "unpacked in ${SYSROOT}: ${bundled}")
+  endif()
+endforeach()
 
 # The compiler's own programs, asked of the compiler, with strip and the linker that linked.
 set(tools ${COMPILER} ${LINKER} ${STRIP})
@@ -119,17 +128,98 @@ endforeach()
 owners(linker ${LINKER})
 owners(makers ${tools})
 
+# debian_release(RESULT LISTS SUITE): the major version of the Debian release SUITE names, as its
+# Release file in the apt lists folder LISTS gives it (Version: 12.8).
+function(debian_release result lists suite)
+  file(GLOB release_files ${lists}/*_dists_${suite}_InRelease ${lists}/*_dists_${suite}_Release)
+  set(version "")
+  if(release_files)
+    list(GET release_files 0 release_file)
+    file(STRINGS ${release_file} version REGEX "^Version: [0-9]+" LIMIT_COUNT 1)
+  endif()
+  if(NOT version MATCHES "^Version: ([0-9]+)")
+    message(FATAL_ERROR "${lists} holds no Release file of ${suite} that gives its version: "
+                        "the apt lists are needed (apt-get update)")
+  endif()
+  set(${result} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()
+
+# purl(RESULT NAME VERSION ARCHITECTURE RELEASE): the package URL of a Debian package, its name
+# and version percent-encoded as the package URL spec asks (+ is %2B, : is %3A).
+function(purl result name version architecture release)
+  set(url "")
+  foreach(part name version)
+    string(REPLACE "+" "%2B" ${part} "${${part}}")
+    string(REPLACE ":" "%3A" ${part} "${${part}}")
+  endforeach()
+  set(${result} "pkg:deb/debian/${name}@${version}?arch=${architecture}&distro=debian-${release}"
+      PARENT_SCOPE)
+endfunction()
+
+# binary_component(RESULT NAME VERSION ARCHITECTURE RELEASE SUITE): a binary package's component
+# of the bill, with the Debian suite it came from, which the watch asks.
+function(binary_component result name version architecture release suite)
+  purl(url ${name} ${version} ${architecture} ${release})
+  set(json "{}")
+  string(JSON json SET "${json}" type "\"library\"")
+  string(JSON json SET "${json}" name "\"${name}\"")
+  string(JSON json SET "${json}" version "\"${version}\"")
+  string(JSON json SET "${json}" purl "\"${url}\"")
+  string(JSON json SET "${json}" properties
+         "[{\"name\": \"rubrica:debian-suite\", \"value\": \"${suite}\"}]")
+  set(${result} "${json}" PARENT_SCOPE)
+endfunction()
+
+# source_component(RESULT NAME VERSION RELEASE): a Debian source package's component, with its
+# licence, SPDX's expression without the table's note.
+function(source_component result name version release)
+  purl(url ${name} ${version} source ${release})
+  string(REGEX REPLACE " \\(.*\\)$" "" licence "${licence_${name}}")
+  set(json "{}")
+  string(JSON json SET "${json}" type "\"library\"")
+  string(JSON json SET "${json}" name "\"${name}\"")
+  string(JSON json SET "${json}" version "\"${version}\"")
+  string(JSON json SET "${json}" purl "\"${url}\"")
+  string(JSON json SET "${json}" licenses "[{\"expression\": \"${licence}\"}]")
+  set(${result} "${json}" PARENT_SCOPE)
+endfunction()
+
+file(STRINGS /etc/os-release machine_suite REGEX "^VERSION_CODENAME=")
+string(REPLACE "VERSION_CODENAME=" "" machine_suite "${machine_suite}")
+
 file(REMOVE_RECURSE ${NOTICES})
 set(list "# Bundled in rubrica\n\nThe program in this archive contains code of these components,\n")
 string(APPEND list "linked in when it was built. Their copyright notices and licences are in\n")
 string(APPEND list "`copyright/`, as Debian ships them, and the licence texts those refer to in\n")
 string(APPEND list "`common-licenses/`.\n\n")
 string(APPEND list "| Debian package | Version | Licence | Notice |\n|---|---|---|---|\n")
+set(sources "")
 foreach(package IN LISTS runtimes)
-  show(fields ${package} "\${source:Package};\${Version};\${Package}")
+  show(fields ${package} "\${source:Package};\${Version};\${Package};\${source:Version};\${Architecture};\${Built-Using}")
   list(GET fields 0 source)
   list(GET fields 1 version)
   list(GET fields 2 name)
+  list(GET fields 3 source_version)
+  list(GET fields 4 architecture)
+  list(GET fields 5 built_using)
+  # The bill's data, by source package: a downloaded package came from SUITE, through the build
+  # tree's apt state; an installed one from the build machine's own release, through its apt.
+  if(package MATCHES "\\.deb$")
+    debian_release(release ${LISTS} ${SUITE})
+    set(suite ${SUITE})
+  else()
+    debian_release(release /var/lib/apt/lists ${machine_suite})
+    set(suite ${machine_suite})
+  endif()
+  if(NOT source IN_LIST sources)
+    list(APPEND sources ${source})
+    set(version_${source} ${source_version})
+    set(release_${source} ${release})
+    set(binaries_${source} "")
+    set(built_using_${source} "${built_using}")
+  endif()
+  binary_component(binary ${name} ${version} ${architecture} ${release} ${suite})
+  list(APPEND binaries_${source} "${binary}")
   if(NOT DEFINED licence_${source})
     message(FATAL_ERROR "${package} (source ${source}) is linked into rubrica, and its licence is not "
                         "in ${CMAKE_CURRENT_LIST_FILE}: add\nset(licence_${source} \"SPDX-EXPRESSION\")\n"
@@ -156,6 +246,52 @@ foreach(package IN LISTS runtimes)
   endforeach()
 endforeach()
 file(WRITE ${NOTICES}/BUNDLED.md "${list}")
+
+# The bill of materials, all but what only the packed archive knows (the program's hash, the time
+# and the serial number, which repack.cmake adds): a component per Debian source package whose
+# code is in the program, with its binary packages; and each source package one of them is a
+# rebuild of (Built-Using: a cross or MinGW runtime of gcc-12's), top-level too, as scanners match
+# those, and named as the rebuild's ancestor.
+set(components "")
+set(originals "")
+foreach(source IN LISTS sources)
+  source_component(component ${source} ${version_${source}} ${release_${source}})
+  string(REPLACE ";" "," binaries "${binaries_${source}}")
+  string(JSON component SET "${component}" components "[${binaries}]")
+  set(ancestors "")
+  string(REGEX MATCHALL "[^ ,]+ \\(= [^)]+\\)" built_from "${built_using_${source}}")
+  foreach(original IN LISTS built_from)
+    string(REGEX REPLACE " \\(= ([^)]+)\\)" ";\\1" original "${original}")
+    list(GET original 0 original_name)
+    list(GET original 1 original_version)
+    if(NOT DEFINED licence_${original_name})
+      message(FATAL_ERROR "${source} is a rebuild of ${original_name}, whose licence is not in "
+                          "${CMAKE_CURRENT_LIST_FILE}: add\nset(licence_${original_name} \"SPDX-EXPRESSION\")")
+    endif()
+    source_component(ancestor ${original_name} ${original_version} ${release_${source}})
+    list(APPEND ancestors "${ancestor}")
+    if(NOT "${original_name}@${original_version}" IN_LIST originals AND
+       NOT (original_name IN_LIST sources AND version_${original_name} STREQUAL original_version))
+      list(APPEND originals "${original_name}@${original_version}")
+      list(APPEND components "${ancestor}")
+    endif()
+  endforeach()
+  if(ancestors)
+    string(REPLACE ";" "," ancestors "${ancestors}")
+    string(JSON component SET "${component}" pedigree "{\"ancestors\": [${ancestors}]}")
+  endif()
+  list(APPEND components "${component}")
+endforeach()
+string(REPLACE ";" "," components "${components}")
+set(bill "{}")
+string(JSON bill SET "${bill}" "$schema" "\"http://cyclonedx.org/schema/bom-1.6.schema.json\"")
+string(JSON bill SET "${bill}" bomFormat "\"CycloneDX\"")
+string(JSON bill SET "${bill}" specVersion "\"1.6\"")
+string(JSON bill SET "${bill}" version 1)
+string(JSON bill SET "${bill}" metadata
+       "{\"component\": {\"type\": \"application\", \"name\": \"rubrica\", \"version\": \"${VERSION}\", \"purl\": \"pkg:generic/rubrica@${VERSION}\"}}")
+string(JSON bill SET "${bill}" components "[${components}]")
+file(WRITE ${BILL} "${bill}\n")
 
 file(REMOVE ${STATIC_LIBC})
 foreach(file IN LISTS bundled)

@@ -33,11 +33,16 @@ if(RUBRICA_RELEASE)
                              -D NOTICES=${PROJECT_BINARY_DIR}/notices
                              -D PACKAGES=${PROJECT_BINARY_DIR}/build-packages.txt
                              -D STATIC_LIBC=${PROJECT_BINARY_DIR}/static-libc.txt
+                             -D BILL=${PROJECT_BINARY_DIR}/bill.json -D VERSION=${PROJECT_VERSION}
                              -D SYSROOT=${rubrica_sysroot} -D DEBS=${rubrica_libc_debs}
-                             -D SUITE=${RUBRICA_LIBC_SUITE}
+                             -D SUITE=${RUBRICA_LIBC_SUITE} -D LISTS=${PROJECT_BINARY_DIR}/libc/apt/lists
                              -P ${CMAKE_CURRENT_LIST_DIR}/notices.cmake
                      VERBATIM)
   install(DIRECTORY ${PROJECT_BINARY_DIR}/notices/ DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # What repack.cmake needs to complete the bill of materials in the archive.
+  set(CPACK_RUBRICA_BILL ${PROJECT_BINARY_DIR}/bill.json)
+  set(CPACK_RUBRICA_PROGRAM ${CMAKE_INSTALL_BINDIR}/rubrica${CMAKE_EXECUTABLE_SUFFIX})
+  set(CPACK_RUBRICA_DOCDIR ${CMAKE_INSTALL_DOCDIR})
 endif()
 
 # One folder of the archive's own name.

@@ -3,6 +3,9 @@
 # order and records the packer's ids, a zip's times as the packer's local time, and no entry for
 # the top folder. Here: every entry in name order, the top folder's included, owner root, modes
 # u=rwX,go=rX whatever the umask, every time SOURCE_DATE_EPOCH (or now), zip times in UTC.
+# A release build's bill of materials is completed first, from its draft (CPACK_RUBRICA_BILL,
+# notices.cmake's) and the staged, stripped program: its hash, SOURCE_DATE_EPOCH's time, and a
+# serial number derived from the rest of it. It goes in the archive and beside it, named after it.
 # Needs GNU tar and gzip for a .tar.gz, Info-ZIP's zip for a .zip.
 cmake_minimum_required(VERSION 3.25)
 set(ENV{TZ} UTC0)
@@ -10,6 +13,19 @@ set(ENV{LC_ALL} C)
 string(TIMESTAMP epoch "%s" UTC)
 
 set(top ${CPACK_PACKAGE_FILE_NAME})
+if(CPACK_RUBRICA_BILL)
+  file(READ ${CPACK_RUBRICA_BILL} bill)
+  file(SHA256 ${CPACK_TOPLEVEL_DIRECTORY}/${top}/${CPACK_RUBRICA_PROGRAM} hash)
+  string(TIMESTAMP time "%Y-%m-%dT%H:%M:%SZ" UTC)
+  string(JSON bill SET "${bill}" metadata timestamp "\"${time}\"")
+  string(JSON bill SET "${bill}" metadata component hashes "[{\"alg\": \"SHA-256\", \"content\": \"${hash}\"}]")
+  # A name-based UUID (version 5) of the document without it, in a namespace of its own.
+  string(UUID serial NAMESPACE 6ba7b811-9dad-11d1-80b4-00c04fd430c8 NAME "${bill}" TYPE SHA1)
+  string(JSON bill SET "${bill}" serialNumber "\"urn:uuid:${serial}\"")
+  file(WRITE ${CPACK_TOPLEVEL_DIRECTORY}/${top}/${CPACK_RUBRICA_DOCDIR}/rubrica.cdx.json "${bill}\n")
+  # Where CPack then puts the archive.
+  file(WRITE ${CPACK_PACKAGE_DIRECTORY}/${top}.cdx.json "${bill}\n")
+endif()
 file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE ${CPACK_TOPLEVEL_DIRECTORY}
      ${CPACK_TOPLEVEL_DIRECTORY}/${top}/*)
 list(APPEND entries ${top})

@@ -42,6 +42,20 @@ if(CMAKE_OBJDUMP)
                        PASS_REGULAR_EXPRESSION "SYMBOL TABLE:[\r\n]+no symbols")
 endif()
 
+# A program that links a downloaded C library was compiled against its headers alone; the same
+# check finds the installed C library's headers in the compile of rubrica_cxx14, the same source
+# built as the tests are, against them.
+if(rubrica_sysroot AND TARGET rubrica_cxx14)
+  add_test(NAME Archive.ReadsNoInstalledLibc
+           COMMAND ${CMAKE_COMMAND} -D DEPFILE=$<TARGET_OBJECTS:rubrica>.d
+                   -P ${CMAKE_CURRENT_LIST_DIR}/headers_read.cmake)
+  add_test(NAME Archive.ReadsNoInstalledLibcFindsOne
+           COMMAND ${CMAKE_COMMAND} -D DEPFILE=$<TARGET_OBJECTS:rubrica_cxx14>.d
+                   -P ${CMAKE_CURRENT_LIST_DIR}/headers_read.cmake)
+  set_tests_properties(Archive.ReadsNoInstalledLibcFindsOne PROPERTIES
+                       PASS_REGULAR_EXPRESSION "the compile read [0-9]+ headers of the installed C library")
+endif()
+
 # rubrica_archive_holds(NAME FILE REGEX HINT): a test that a line of the unpacked FILE matches
 # REGEX; HINT says what to add where, when none does.
 function(rubrica_archive_holds name file regex hint)
@@ -71,6 +85,41 @@ add_test(NAME Archive.ReadmeVersion
 add_test(NAME Archive.ChangelogIsThisVersion
          COMMAND ${CMAKE_COMMAND} -E compare_files ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${doc}/CHANGELOG.md)
 set_tests_properties(Archive.ChangelogIsThisVersion PROPERTIES FIXTURES_REQUIRED archive)
+
+# The bill of materials: the same bytes in the archive as beside it; its subject the program as
+# unpacked, its packages the buildinfo's; and valid by CycloneDX's own strict validator, with every
+# package URL and licence expression parsed and the project's rules kept, while a planted error
+# is refused by the layer that should refuse it (release/cyclonedx/check.js). The validator is
+# the npm packages release/cyclonedx pins, installed in the build tree, npm's cache and logs too.
+find_program(RUBRICA_NODE node)
+find_program(RUBRICA_NPM npm)
+if(NOT RUBRICA_NODE OR NOT RUBRICA_NPM)
+  message(FATAL_ERROR "A release build's tests need Node.js and npm, for the bill's validator: "
+                      "node is ${RUBRICA_NODE}, npm ${RUBRICA_NPM}")
+endif()
+set(validator ${PROJECT_BINARY_DIR}/cyclonedx)
+foreach(file package.json package-lock.json)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/cyclonedx/${file} ${validator}/${file} COPYONLY)
+endforeach()
+add_test(NAME Archive.BillValidator
+         COMMAND ${RUBRICA_NPM} ci --ignore-scripts --omit=optional --no-audit --no-fund
+                 --no-update-notifier --loglevel=error --cache ${PROJECT_BINARY_DIR}/npm/cache
+                 --logs-dir ${PROJECT_BINARY_DIR}/npm/logs
+         WORKING_DIRECTORY ${validator})
+set_tests_properties(Archive.BillValidator PROPERTIES FIXTURES_SETUP validator)
+set(bill ${doc}/rubrica.cdx.json)
+add_test(NAME Archive.BillBeside
+         COMMAND ${CMAKE_COMMAND} -E compare_files ${PROJECT_BINARY_DIR}/${rubrica_release}.cdx.json ${bill})
+add_test(NAME Archive.BillDescribesTheProgram
+         COMMAND ${CMAKE_COMMAND} -D BILL=${bill} -D PROGRAM=${program}
+                 -D PACKAGES=${PROJECT_BINARY_DIR}/build-packages.txt
+                 -P ${CMAKE_CURRENT_LIST_DIR}/bill_matches.cmake)
+add_test(NAME Archive.Bill COMMAND ${RUBRICA_NODE} ${CMAKE_CURRENT_LIST_DIR}/cyclonedx/check.js ${bill})
+add_test(NAME Archive.BillPlantedErrors
+         COMMAND ${RUBRICA_NODE} ${CMAKE_CURRENT_LIST_DIR}/cyclonedx/check.js --planted ${bill})
+set_tests_properties(Archive.BillBeside Archive.BillDescribesTheProgram PROPERTIES FIXTURES_REQUIRED archive)
+set_tests_properties(Archive.Bill Archive.BillPlantedErrors PROPERTIES
+                     FIXTURES_REQUIRED "archive;validator" ENVIRONMENT NODE_PATH=${validator}/node_modules)
 
 # Every program links the C++ runtime, whose notice must come with it; and each copyright file
 # and licence text that a notice names is in the archive.

@@ -1,0 +1,117 @@
+// Checks the CycloneDX bill of materials of a release archive, layer by layer: CycloneDX 1.6's
+// strict JSON schema, by CycloneDX's own library; every package URL and licence expression
+// parsed, as the schema takes any string; and the project's own rules: every component has a
+// version and a package URL.
+// Usage: node check.js BILL            BILL passes every layer, or exits 1 saying what is wrong
+//        node check.js --planted BILL  each planted error below, in a copy of BILL, is refused by
+//                                      its layer and passed by the layers before it
+'use strict'
+const fs = require('fs')
+const { Validation, Spec, SPDX } = require('@cyclonedx/cyclonedx-library')
+const { PackageURL } = require('packageurl-js')
+
+// Every component of the bill: the program, each top-level one, and those inside them.
+function components (bill) {
+  const all = []
+  const walk = (component) => {
+    all.push(component)
+    for (const inner of component.components || []) walk(inner)
+    for (const ancestor of (component.pedigree || {}).ancestors || []) walk(ancestor)
+  }
+  if (bill.metadata && bill.metadata.component) walk(bill.metadata.component)
+  for (const component of bill.components || []) walk(component)
+  return all
+}
+
+// Each layer gives the list of what it refuses, empty when it passes the bill.
+const layers = {
+  async schema (bill) {
+    const validator = new Validation.JsonStrictValidator(Spec.Version.v1dot6)
+    const errors = await validator.validate(JSON.stringify(bill))
+    return errors === null ? [] : [JSON.stringify(errors)]
+  },
+  async parse (bill) {
+    const refused = []
+    for (const component of components(bill)) {
+      if (typeof component.purl === 'string') {
+        try {
+          PackageURL.fromString(component.purl)
+        } catch (error) {
+          refused.push(`${component.name}: package URL ${component.purl}: ${error.message}`)
+        }
+      }
+      for (const licence of component.licenses || []) {
+        if ('expression' in licence && !SPDX.isValidSpdxLicenseExpression(licence.expression)) {
+          refused.push(`${component.name}: licence expression ${licence.expression}`)
+        }
+      }
+    }
+    return refused
+  },
+  async rules (bill) {
+    const refused = []
+    for (const component of components(bill)) {
+      for (const field of ['version', 'purl']) {
+        if (typeof component[field] !== 'string' || component[field] === '') {
+          refused.push(`${component.name || 'a component'} has no ${field}`)
+        }
+      }
+    }
+    return refused
+  }
+}
+const order = Object.keys(layers)
+
+// The planted errors: what each does to a copy of the bill, and the layer that must refuse it.
+const planted = [
+  { name: 'a wrong bomFormat', layer: 'schema', plant: (bill) => { bill.bomFormat = 'SPDX' } },
+  { name: 'a component without a name', layer: 'schema', plant: (bill) => { delete bill.components[0].name } },
+  { name: 'a malformed serial number', layer: 'schema', plant: (bill) => { bill.serialNumber = 'urn:uuid:rubrica' } },
+  { name: 'a malformed package URL', layer: 'parse', plant: (bill) => { bill.components[0].purl = 'deb/debian/glibc@2.36' } },
+  {
+    name: 'a licence expression with a note',
+    layer: 'parse',
+    plant: (bill) => { bill.components[0].licenses = [{ expression: 'GPL-3.0-or-later (the runtime)' }] }
+  },
+  { name: 'a component without a version', layer: 'rules', plant: (bill) => { delete bill.components[0].version } }
+]
+
+async function main ([mode, file]) {
+  if (file === undefined) [mode, file] = [null, mode]
+  if (file === undefined || (mode !== null && mode !== '--planted')) {
+    throw new Error('usage: node check.js [--planted] BILL')
+  }
+  const text = fs.readFileSync(file, 'utf8')
+  let failed = false
+  if (mode === null) {
+    for (const layer of order) {
+      for (const refusal of await layers[layer](JSON.parse(text))) {
+        console.error(`${file}: ${layer}: ${refusal}`)
+        failed = true
+      }
+    }
+    if (!failed) console.log(`${file}: passes the schema, the parse and the rules`)
+  } else {
+    for (const { name, layer, plant } of planted) {
+      const bill = JSON.parse(text)
+      plant(bill)
+      const results = []
+      for (const each of order.slice(0, order.indexOf(layer) + 1)) {
+        results.push([each, await layers[each](bill)])
+      }
+      const [refusedBy] = results.find(([, refused]) => refused.length > 0) || [null]
+      if (refusedBy === layer) {
+        console.log(`${name}: refused by the ${layer}: ${results[results.length - 1][1][0]}`)
+      } else {
+        console.error(`${name}: must be refused by the ${layer}, and was ${refusedBy ? `by the ${refusedBy}` : 'passed'}`)
+        failed = true
+      }
+    }
+  }
+  process.exitCode = failed ? 1 : 0
+}
+
+main(process.argv.slice(2)).catch((error) => {
+  console.error(error.message)
+  process.exitCode = 1
+})
