@@ -40,12 +40,15 @@ debian_owners() {
   done | sort -u
 }
 
+# debian_suite: the code name of this machine's Debian release.
+debian_suite() { sed -n 's/^VERSION_CODENAME=//p' /etc/os-release; }
+
 # debian_archive [security]: the address of Debian's archive (or of its security archive), as
 # this machine's apt sources name it for the machine's own release. apt reads the sources, in
 # either format; an address is never written in the project.
 debian_archive() {
   local suite address
-  suite=$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release)${1:+-$1}
+  suite=$(debian_suite)${1:+-$1}
   address=$(apt-get update --print-uris 2>/dev/null |
     sed -n "s|^'\([^']*\)/dists/$suite/InRelease' .*|\1|p" | head -n 1)
   [ -n "$address" ] || {
@@ -89,18 +92,29 @@ debian_apt_state() {
   archive=$(debian_archive) && security=$(debian_archive security) || return 1
   mkdir -p "$1/lists/partial" "$1/archives/partial" "$1/none"
   echo "$2" >"$1/architecture"
+  echo "$3" >"$1/suite"
   printf 'deb [arch=%s signed-by=%s] %s %s main\n' "$2" "$keyring" "$archive" "$3" \
     "$2" "$keyring" "$security" "$3-security" >"$1/sources.list"
   debian_apt "$1" apt-get update -qq >/dev/null
 }
 
-# debian_libc STATE ARCHITECTURE SUITE DEBS: downloads into the folder DEBS Debian's C library
-# for ARCHITECTURE from SUITE (libc6-dev, with linux-libc-dev for its headers), at the newest
-# version at which its source, glibc-source, is served too: a security suite can run ahead of one
-# architecture's build. STATE is the apt state made for it, which finds the source later.
-debian_libc() {
+# debian_newest STATE PACKAGE...: for each PACKAGE (an architecture after a colon is left out:
+# the state has one) that the apt state STATE serves, a line "PACKAGE VERSION" with its newest
+# version: apt's candidate, as nothing is installed in the state.
+debian_newest() {
+  local state=$1
+  shift
+  debian_apt "$state" apt-cache policy "${@%%:*}" 2>/dev/null |
+    awk '/^[^ ].*:$/ { package = substr($0, 1, length($0) - 1) }
+         /^  Candidate: / && $2 != "(none)" { print package, $2 }'
+}
+
+# debian_libc_version STATE: the version of Debian's C library a release links, of the apt state
+# STATE's architecture and release: the newest libc6-dev at which its source, glibc-source, is
+# served too, as a security suite can run ahead of one architecture's build. This is the rule's
+# one home: the build (debian_libc) and the watch (updates.sh) both ask it.
+debian_libc_version() {
   local version best='' sources
-  debian_apt_state "$1" "$2" "$3"
   sources=$(debian_apt "$1" apt-cache madison glibc-source | awk '{ print $3 }')
   for version in $(debian_apt "$1" apt-cache madison libc6-dev | awk '{ print $3 }'); do
     grep -qxF -- "$version" <<<"$sources" || continue
@@ -109,10 +123,42 @@ debian_libc() {
     fi
   done
   [ -n "$best" ] || {
-    echo "Debian $3 serves no libc6-dev:$2 whose glibc-source is served too" >&2
+    echo "Debian $(cat "$1/suite") serves no libc6-dev:$(cat "$1/architecture") whose glibc-source is served too" >&2
     return 1
   }
-  (cd "$4" && debian_apt "$1" apt-get download -qq "libc6-dev=$best" linux-libc-dev)
+  echo "$best"
+}
+
+# debian_libc STATE ARCHITECTURE SUITE DEBS: downloads into the folder DEBS Debian's C library
+# for ARCHITECTURE from SUITE (libc6-dev, with linux-libc-dev for its headers), at the version
+# debian_libc_version gives. STATE is the apt state made for it, which finds the source later.
+debian_libc() {
+  local version
+  debian_apt_state "$1" "$2" "$3"
+  version=$(debian_libc_version "$1")
+  (cd "$4" && debian_apt "$1" apt-get download -qq "libc6-dev=$version" linux-libc-dev)
+}
+
+# preset_compiler PRESET: the C++ compiler a configure preset names, its macros expanded.
+preset_compiler() {
+  { cmake --preset "$1" -N 2>/dev/null || true; } | sed -n 's/^  CMAKE_CXX_COMPILER="\(.*\)"$/\1/p'
+}
+
+# release_runtimes: the installed Debian packages whose runtimes the package presets' compilers
+# link into the programs (libstdc++ and libgcc, of GCC and of each cross compiler, and
+# MinGW-w64's), a name a line, each once: the release checks that each is the newest served.
+release_runtimes() {
+  local preset compiler file files
+  for preset in $(presets package); do
+    compiler=$(preset_compiler "$preset")
+    files=()
+    for file in libstdc++.a libgcc_eh.a libwinpthread.a libmsvcrt.a \
+      "$("$compiler" -print-libgcc-file-name)"; do
+      file=$("$compiler" -print-file-name="$file")
+      [ "${file#/}" = "$file" ] || files+=("$file")
+    done
+    debian_owners "${files[@]}"
+  done | sort -u
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then

@@ -69,6 +69,21 @@ else
   leave_out "the build by another user, which needs root"
 fi
 
+# The runtimes the installed compilers link into the programs are the newest Debian serves, as
+# an apt state of the release's own says (the machine's lists may be stale); the C libraries are
+# downloaded at the newest anyway.
+debian_apt_state "$PWD/build/apt" "$(dpkg --print-architecture)" "$(debian_suite)"
+mapfile -t runtimes < <(release_runtimes)
+newest=$(debian_newest "$PWD/build/apt" "${runtimes[@]}")
+for runtime in "${runtimes[@]}"; do
+  installed=$(dpkg-query --show --showformat='${Version}' "$runtime")
+  served=$(sed -n "s/^${runtime%%:*} //p" <<<"$newest")
+  [ -n "$served" ] || fail "Debian $(debian_suite) serves no $runtime, which a compiler of the release links in"
+  if dpkg --compare-versions "$installed" lt "$served"; then
+    leave_out "$runtime $served, the newest Debian serves; this machine has $installed (\`CI=true bash .ci/run release\` upgrades it)"
+  fi
+done
+
 # The commit's time, for every stamp; build.sh sets the same.
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
