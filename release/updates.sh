@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# The watch: reads the bills of materials (*.cdx.json) in a release folder (a published
+# release's downloaded files, or build/release) and asks Debian, through apt states of its own,
+# whether a package a program bundles has a newer version for its architecture and Debian release,
+# security suite included; the C library by the release's own rule (common.sh's
+# debian_libc_version). For each that has: the archive, the package, the bundled version and the
+# newest, then the whole changelog items naming a CVE from the entries after the bundled version,
+# read from the newer packages' .deb files (a rebuild's, such as a cross or MinGW runtime, compared
+# with the version of the source it is built from). Runs as any user, changes nothing on the
+# machine, and writes only in a temporary folder that it removes.
+# Usage: bash release/updates.sh FOLDER
+# Exit status: 0 when nothing has a newer version, 1 when something has, 2 on an error, named.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=release/common.sh
+. "$here/common.sh"
+error() {
+  echo "updates: $*" >&2
+  exit 2
+}
+[ $# -eq 1 ] || error "usage: bash release/updates.sh FOLDER"
+[ -d "$1" ] || error "$1 is not a folder"
+bills=("$1"/*.cdx.json)
+[ -f "${bills[0]}" ] || error "$1 holds no bill of materials (*.cdx.json)"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+export TMPDIR=$tmp
+
+old_ifs=$IFS
+IFS=';'
+cmake -D BILLS="${bills[*]}" -P "$here/bill_packages.cmake" >"$tmp/packages" 2>"$tmp/error" ||
+  error "a bill cannot be read: $(grep -v '^ *$' "$tmp/error" | sed -n '2,3p' | xargs)"
+IFS=$old_ifs
+
+# state ARCHITECTURE SUITE: prints the folder of an apt state for them, made the first time.
+machine=$(dpkg --print-architecture)
+state() {
+  local architecture=$1 dir
+  [ "$architecture" != all ] || architecture=$machine
+  dir=$tmp/apt/$architecture-$2
+  [ -d "$dir" ] || debian_apt_state "$dir" "$architecture" "$2" >&2 ||
+    error "Debian's archive cannot be reached, or serves no $2 for $architecture"
+  echo "$dir"
+}
+
+# fetch STATE PACKAGE [VERSION]: downloads the package (its newest version when none is given, or
+# when VERSION is not served) and unpacks it; prints the folder, which holds the .deb and x/.
+fetch() {
+  local dir=$tmp/debs/$2=${3:-newest}
+  if [ ! -d "$dir" ]; then
+    mkdir -p "$dir"
+    (cd "$dir" && { debian_apt "$1" apt-get download -qq "$2${3:+=$3}" 2>/dev/null ||
+      debian_apt "$1" apt-get download -qq "$2"; }) >&2 || error "Debian serves no $2 to download"
+    dpkg-deb --extract "$dir"/*.deb "$dir/x"
+  fi
+  echo "$dir"
+}
+
+# changelog STATE PACKAGE VERSION: the Debian changelog of the package at that version, from its
+# .deb, or from the package its documentation folder points to, at the same version if served.
+changelog() {
+  local dir link
+  dir=$(fetch "$1" "$2" "$3")
+  if [ -f "$dir/x/usr/share/doc/$2/changelog.Debian.gz" ]; then
+    zcat "$dir/x/usr/share/doc/$2/changelog.Debian.gz"
+  elif link=$(readlink "$dir/x/usr/share/doc/$2"); then
+    changelog "$1" "${link##*/}" "$3"
+  else
+    error "$2 $3 holds no changelog, and its documentation points to no other package"
+  fi
+}
+
+# a_binary STATE SOURCE VERSION: a binary package of that source package at that version.
+a_binary() {
+  debian_apt "$1" apt-cache dumpavail | awk -v source="$2" -v version="$3" '
+    /^Package: / { package = $2; from = $2 }
+    /^Source: / { from = $2 }
+    /^Version: / { if (from == source && $2 == version && found == "") found = package }
+    END { print found }'
+}
+
+# cve_items SOURCE SINCE: from a changelog on stdin, the entries of SOURCE after version SINCE,
+# each with its whole items (an item with its continuation lines) that name a CVE.
+cve_items() {
+  local line version
+  while IFS= read -r line; do
+    if [[ $line =~ ^([a-z0-9][a-z0-9.+-]*)\ \(([^\)]+)\) ]]; then
+      version=${BASH_REMATCH[2]}
+      if [ "${BASH_REMATCH[1]}" != "$1" ] || ! dpkg --compare-versions "$version" gt "$2"; then
+        break
+      fi
+    fi
+    printf '%s\n' "$line"
+  done | awk '
+    function flush() { if (item ~ /CVE-[0-9]+-[0-9]+/) { if (header != "") print header; header = ""; print item } item = "" }
+    /^[a-z0-9]/ { flush(); header = "  " $1 " " $2; next }
+    /^ -- / || /^ *$/ { flush(); next }
+    /^ +[*+-] / { flush(); item = "  " $0; next }
+    { item = item "\n  " $0 }
+    END { flush() }'
+}
+
+newer=0
+while IFS=$'\t' read -r archive package architecture bundled suite _ source_version \
+  original original_version; do
+  dir=$(state "$architecture" "$suite")
+  if [ "$package" = libc6-dev ]; then
+    newest=$(debian_libc_version "$dir") || error "Debian $suite serves no C library for $architecture"
+  else
+    newest=$(debian_newest "$dir" "$package" | cut -d ' ' -f 2)
+  fi
+  [ -n "$newest" ] || error "Debian $suite serves no $package for $architecture"
+  dpkg --compare-versions "$newest" gt "$bundled" || continue
+  newer=1
+  echo "$archive: $package:$architecture $bundled, newer: $newest"
+  text=$(changelog "$dir" "$package" "$newest")
+  first=$(head -n 1 <<<"$text" | cut -d ' ' -f 1)
+  if [ "$original" = - ] || [ "$first" = "$original" ]; then
+    # The changelog of the package's own source, or of the source a rebuild is of.
+    [ "$original" = - ] || source_version=$original_version
+    cve_items "$first" "$source_version" <<<"$text"
+  else
+    # A rebuild's own packaging, then the source it is built from, as the newer one's
+    # Built-Using names it.
+    cve_items "$first" "$source_version" <<<"$text"
+    built_using=$(dpkg-deb --field "$(fetch "$dir" "$package" "$newest")"/*.deb Built-Using)
+    [[ $built_using =~ (^|, )$original\ \(=\ ([^\)]+)\) ]] ||
+      error "$package $newest is built from no $original (Built-Using: $built_using)"
+    binary=$(a_binary "$dir" "$original" "${BASH_REMATCH[2]}")
+    [ -n "$binary" ] || error "Debian $suite serves no package of $original ${BASH_REMATCH[2]}"
+    text=$(changelog "$dir" "$binary" "${BASH_REMATCH[2]}")
+    cve_items "$original" "$original_version" <<<"$text"
+  fi
+done <"$tmp/packages"
+exit "$newer"
