@@ -1,11 +1,11 @@
 # The GNU C Library of a static Linux build, included by release.cmake: Debian's own packages of
 # it for that architecture and Debian release (libc6-dev, with linux-libc-dev for its headers),
-# downloaded through an apt state of the build tree's own at the version common.sh's debian_libc
-# chooses, and unpacked in the build tree; the installed C library is never read, and the release
-# carries that source. release/README.md says why. Only rubrica links it; the tests link the
-# installed or cross compiler's, shared (under the emulator, if any).
+# downloaded through an apt state of the build tree's own at the version common.sh's
+# debian_libc_version gives, and unpacked in the build tree; the installed C library is never
+# read, and the release carries that source. release/README.md says why. Only rubrica links it;
+# the tests link the installed or cross compiler's, shared (under the emulator, if any).
 set(RUBRICA_LIBC_ARCHITECTURE "" CACHE STRING
-    "The Debian architecture whose C library a static cross build links (empty: the compiler's)")
+    "The Debian architecture whose C library a static Linux build links, downloaded (empty: the compiler's own)")
 set(RUBRICA_LIBC_SUITE "" CACHE STRING "The Debian release whose C library it links: bookworm, trixie")
 set(RUBRICA_LIBC_LINKER "" CACHE STRING
     "The linker that links rubrica against that C library (empty: the compiler's own)")

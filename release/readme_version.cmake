@@ -9,6 +9,7 @@ set(starts
     "| `${ARCHIVE}` | "
     "| `${release}.tar.gz` | the sources | "
     "| `${release}.buildinfo` | "
+    "| `${release}-SYSTEM-PROCESSOR.cdx.json` | "
     "archive=${release}-Linux-x86_64"
     "certutil -hashfile ${release}-Windows-x86_64.zip SHA256"
     "tar -xf ${release}-Windows-x86_64.zip"
