@@ -21,7 +21,7 @@ endif()
 set(rubrica_libc_debs ${PROJECT_BINARY_DIR}/libc/debs)
 set(rubrica_sysroot ${PROJECT_BINARY_DIR}/libc/root)
 # Downloaded once per build tree: a configure again keeps what was linked, and a rebuild given
-# these packages fetches nothing.
+# these packages (and the InRelease file kept with them) fetches nothing.
 file(GLOB debs ${rubrica_libc_debs}/libc6-dev_*.deb)
 if(NOT debs)
   file(MAKE_DIRECTORY ${rubrica_libc_debs})
@@ -29,11 +29,15 @@ if(NOT debs)
                           ${PROJECT_BINARY_DIR}/libc/apt ${RUBRICA_LIBC_ARCHITECTURE}
                           ${RUBRICA_LIBC_SUITE} ${rubrica_libc_debs}
                   RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
+  # With them, the Release file of the suite they came from, which names its Debian version.
+  file(GLOB release ${PROJECT_BINARY_DIR}/libc/apt/lists/*_dists_${RUBRICA_LIBC_SUITE}_InRelease)
+  if(NOT status EQUAL 0 OR NOT release)
     file(REMOVE_RECURSE ${rubrica_libc_debs})
     message(FATAL_ERROR "Debian ${RUBRICA_LIBC_SUITE}'s C library for ${RUBRICA_LIBC_ARCHITECTURE} "
                         "could not be downloaded")
   endif()
+  list(GET release 0 release)
+  configure_file(${release} ${rubrica_libc_debs}/InRelease COPYONLY)
 endif()
 foreach(package libc6-dev linux-libc-dev)
   # linux-libc-dev is of architecture all from Debian 13 on.

@@ -6,10 +6,10 @@
 # package and its version. When the C library itself (libc.a) is linked in, STATIC_LIBC names its
 # package, version and source package, for the release to carry that source; otherwise the file
 # is removed. A file under SYSROOT comes from one of the Debian packages (.deb files) in DEBS,
-# unpacked there, downloaded from SUITE by the apt state whose lists are in LISTS.
+# unpacked there, downloaded from SUITE, whose InRelease file is kept with them.
 # Usage: cmake -D MAP=... -D COMPILER=... -D LINKER=<the linker that links> -D STRIP=... -D NOTICES=<dir>
 #              -D PACKAGES=<file> -D STATIC_LIBC=<file> -D BILL=<file> -D VERSION=<rubrica's>
-#              [-D SYSROOT=<dir> -D DEBS=<dir> -D SUITE=... -D LISTS=<dir>] -P notices.cmake
+#              [-D SYSROOT=<dir> -D DEBS=<dir> -D SUITE=...] -P notices.cmake
 cmake_minimum_required(VERSION 3.25)
 
 # Each runtime's licence, by Debian source package, as an SPDX expression (a note may follow in
@@ -128,18 +128,17 @@ endforeach()
 owners(linker ${LINKER})
 owners(makers ${tools})
 
-# debian_release(RESULT LISTS SUITE): the major version of the Debian release SUITE names, as its
-# Release file in the apt lists folder LISTS gives it (Version: 12.8).
-function(debian_release result lists suite)
-  file(GLOB release_files ${lists}/*_dists_${suite}_InRelease ${lists}/*_dists_${suite}_Release)
+# debian_release(RESULT SUITE FILE...): the major version of the Debian release SUITE names, as
+# the first of its Release files gives it (Version: 12.8).
+function(debian_release result suite)
   set(version "")
-  if(release_files)
-    list(GET release_files 0 release_file)
+  if(ARGN)
+    list(GET ARGN 0 release_file)
     file(STRINGS ${release_file} version REGEX "^Version: [0-9]+" LIMIT_COUNT 1)
   endif()
   if(NOT version MATCHES "^Version: ([0-9]+)")
-    message(FATAL_ERROR "${lists} holds no Release file of ${suite} that gives its version: "
-                        "the apt lists are needed (apt-get update)")
+    message(FATAL_ERROR "no Release file of Debian ${suite} that gives its version is here "
+                        "(${ARGN}): apt's lists are needed (apt-get update)")
   endif()
   set(${result} ${CMAKE_MATCH_1} PARENT_SCOPE)
 endfunction()
@@ -202,13 +201,15 @@ foreach(package IN LISTS runtimes)
   list(GET fields 3 source_version)
   list(GET fields 4 architecture)
   list(GET fields 5 built_using)
-  # The bill's data, by source package: a downloaded package came from SUITE, through the build
-  # tree's apt state; an installed one from the build machine's own release, through its apt.
+  # The bill's data, by source package: a downloaded package came from SUITE; an installed one
+  # from the build machine's own release, whose Release file its apt lists hold.
   if(package MATCHES "\\.deb$")
-    debian_release(release ${LISTS} ${SUITE})
+    debian_release(release ${SUITE} ${DEBS}/InRelease)
     set(suite ${SUITE})
   else()
-    debian_release(release /var/lib/apt/lists ${machine_suite})
+    file(GLOB release_files /var/lib/apt/lists/*_dists_${machine_suite}_InRelease
+         /var/lib/apt/lists/*_dists_${machine_suite}_Release)
+    debian_release(release ${machine_suite} ${release_files})
     set(suite ${machine_suite})
   endif()
   if(NOT source IN_LIST sources)

@@ -35,7 +35,7 @@ if(RUBRICA_RELEASE)
                              -D STATIC_LIBC=${PROJECT_BINARY_DIR}/static-libc.txt
                              -D BILL=${PROJECT_BINARY_DIR}/bill.json -D VERSION=${PROJECT_VERSION}
                              -D SYSROOT=${rubrica_sysroot} -D DEBS=${rubrica_libc_debs}
-                             -D SUITE=${RUBRICA_LIBC_SUITE} -D LISTS=${PROJECT_BINARY_DIR}/libc/apt/lists
+                             -D SUITE=${RUBRICA_LIBC_SUITE}
                              -P ${CMAKE_CURRENT_LIST_DIR}/notices.cmake
                      VERBATIM)
   install(DIRECTORY ${PROJECT_BINARY_DIR}/notices/ DESTINATION ${CMAKE_INSTALL_DOCDIR})
