@@ -86,7 +86,7 @@ debian_apt() {
 
 # debian_apt_state STATE ARCHITECTURE SUITE: an apt state in the folder STATE for Debian's
 # ARCHITECTURE packages of SUITE and its security suite, from the archive this machine's apt
-# sources name, with its lists brought up to date.
+# sources name, with its lists brought up to date: failing when any cannot be.
 debian_apt_state() {
   local archive security keyring=/usr/share/keyrings/debian-archive-keyring.gpg
   archive=$(debian_archive) && security=$(debian_archive security) || return 1
@@ -95,7 +95,7 @@ debian_apt_state() {
   echo "$3" >"$1/suite"
   printf 'deb [arch=%s signed-by=%s] %s %s main\n' "$2" "$keyring" "$archive" "$3" \
     "$2" "$keyring" "$security" "$3-security" >"$1/sources.list"
-  debian_apt "$1" apt-get update -qq >/dev/null
+  debian_apt "$1" apt-get update -qq --error-on=any >/dev/null
 }
 
 # debian_newest STATE PACKAGE...: for each PACKAGE (an architecture after a colon is left out:
