@@ -73,12 +73,14 @@ debian_serves() {
 
 # debian_apt STATE COMMAND ARGUMENT...: apt-get or apt-cache (COMMAND) on the apt state in the
 # folder STATE that debian_apt_state made, of one architecture, with its own sources, lists and
-# cache: the machine's own sources, lists, cache and architectures are neither used nor changed.
+# cache (kept, whatever the machine's apt configuration says, so that each call need not build it
+# again): the machine's own sources, lists, cache and architectures are neither used nor changed.
 debian_apt() {
   local state=$1 command=$2 architecture
   architecture=$(cat "$state/architecture")
   shift 2
   "$command" -q -o Dir::State="$state" -o Dir::Cache="$state" \
+    -o Dir::Cache::pkgcache=pkgcache.bin -o Dir::Cache::srcpkgcache=srcpkgcache.bin \
     -o Dir::Etc::SourceList="$state/sources.list" -o Dir::Etc::SourceParts="$state/none" \
     -o Dir::Etc::Preferences="$state/none" -o Dir::Etc::PreferencesParts="$state/none" \
     -o APT::Architectures::="$architecture" -o APT::Architecture="$architecture" "$@"

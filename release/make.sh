@@ -106,14 +106,8 @@ done
 # The watch (updates.sh, release/README.md): on this release, nothing has a newer version; on a
 # copy whose x86-64 bill says its C library is 2.36-9+deb12u13 (its component, package URL and
 # binary package), it names it and prints the CVEs fixed since (CVE-2026-0861, of u14), not those
-# of u13 itself (CVE-2025-8058); on a malformed bill, it stops with an error that says so.
-watch() {
-  local status=0
-  bash release/updates.sh "$1" >"$tmp/watched" 2>&1 || status=$?
-  cat "$tmp/watched"
-  [ "$status" -eq "$2" ] || fail "the watch exited $status on $1, and $2 was expected"
-}
-watch build/release 0
+# of u13 itself (CVE-2025-8058); on a malformed bill, it stops with an error that says so. The
+# first two ask Debian at the same time.
 x86_64_bill=$(cpack_setting "${archives[0]}" CPACK_PACKAGE_NAME)-$(cpack_setting "${archives[0]}" CPACK_PACKAGE_VERSION)-Linux-x86_64.cdx.json
 [ -f "build/release/$x86_64_bill" ] || fail "the release has no $x86_64_bill"
 libc=$(cmake -D BILLS="build/release/$x86_64_bill" -P release/bill_packages.cmake | awk '$2 == "libc6-dev" { print $4 }')
@@ -121,16 +115,30 @@ older=$(mktemp -d)
 cp build/release/*.cdx.json "$older"
 sed -i "s/${libc//+/[+]}/2.36-9+deb12u13/g; s/${libc//+/%2B}/2.36-9%2Bdeb12u13/g" "$older/$x86_64_bill"
 grep -q '"2.36-9+deb12u13"' "$older/$x86_64_bill" || fail "the copy of $x86_64_bill was not set back"
-watch "$older" 1
-grep -q "^${x86_64_bill%.cdx.json}: libc6-dev:amd64 2.36-9+deb12u13, newer: " "$tmp/watched" ||
+malformed=$(mktemp -d)
+head -c 100 "build/release/$x86_64_bill" >"$malformed/$x86_64_bill"
+# watched FOLDER STATUS: waits for the watch on FOLDER, started by watch, which must exit STATUS.
+declare -A watching
+watch() { bash release/updates.sh "$1" >"$tmp/${1##*/}.watched" 2>&1 & watching[$1]=$!; }
+watched() {
+  local status=0
+  wait "${watching[$1]}" || status=$?
+  cat "$tmp/${1##*/}.watched"
+  [ "$status" -eq "$2" ] || fail "the watch exited $status on $1, and $2 was expected"
+}
+watch build/release
+watch "$older"
+watched build/release 0
+watched "$older" 1
+grep -q "^${x86_64_bill%.cdx.json}: libc6-dev:amd64 2.36-9+deb12u13, newer: " "$tmp/${older##*/}.watched" ||
   fail "the watch did not name the C library set back"
-grep -q 'CVE-2026-0861' "$tmp/watched" || fail "the watch did not print CVE-2026-0861, fixed in u14"
-if grep -q 'CVE-2025-8058' "$tmp/watched"; then
+grep -q 'CVE-2026-0861' "$tmp/${older##*/}.watched" || fail "the watch did not print CVE-2026-0861, fixed in u14"
+if grep -q 'CVE-2025-8058' "$tmp/${older##*/}.watched"; then
   fail "the watch printed CVE-2025-8058, which the bundled u13 fixed"
 fi
-head -c 100 "build/release/$x86_64_bill" >"$older/$x86_64_bill"
-watch "$older" 2
-grep -q "^updates: a bill cannot be read: .*$x86_64_bill" "$tmp/watched" ||
+watch "$malformed"
+watched "$malformed" 2
+grep -q "^updates: a bill cannot be read: .*$x86_64_bill" "$tmp/${malformed##*/}.watched" ||
   fail "the watch did not name the malformed bill"
 
 # reprotest builds the release files again in a clone, varying time, time zone, locale, umask,

@@ -29,19 +29,24 @@ export TMPDIR=$tmp
 old_ifs=$IFS
 IFS=';'
 cmake -D BILLS="${bills[*]}" -P "$here/bill_packages.cmake" >"$tmp/packages" 2>"$tmp/error" ||
-  error "a bill cannot be read: $(grep -v '^ *$' "$tmp/error" | sed -n '2,3p' | xargs)"
+  error "a bill cannot be read: $(grep -v '^ *$' "$tmp/error" | sed -n '2,3s/^ *//p' | paste -s -d ' ')"
 IFS=$old_ifs
 
-# state ARCHITECTURE SUITE: prints the folder of an apt state for them, made the first time.
+# An apt state for each architecture and suite the bills name, all made at once; arch-independent
+# packages are asked of the machine's architecture.
 machine=$(dpkg --print-architecture)
-state() {
-  local architecture=$1 dir
+declare -A making
+while IFS=$'\t' read -r _ _ architecture _ suite _; do
   [ "$architecture" != all ] || architecture=$machine
-  dir=$tmp/apt/$architecture-$2
-  [ -d "$dir" ] || debian_apt_state "$dir" "$architecture" "$2" >&2 ||
-    error "Debian's archive cannot be reached, or serves no $2 for $architecture"
-  echo "$dir"
-}
+  [ -n "${making[$architecture-$suite]+x}" ] && continue
+  debian_apt_state "$tmp/apt/$architecture-$suite" "$architecture" "$suite" >&2 &
+  making[$architecture-$suite]=$!
+done <"$tmp/packages"
+for made in "${!making[@]}"; do
+  wait "${making[$made]}" || error "Debian's archive cannot be reached, or serves no ${made#*-} for ${made%%-*}"
+done
+# state ARCHITECTURE SUITE: the folder of the apt state for them.
+state() { echo "$tmp/apt/${1/#all/$machine}-$2"; }
 
 # fetch STATE PACKAGE [VERSION]: downloads the package (its newest version when none is given, or
 # when VERSION is not served) and unpacks it; prints the folder, which holds the .deb and x/.
