@@ -1,6 +1,6 @@
 # The release archive: what the install rules put in it, packed by CPack and packed again so that
 # it is the same whoever packs it; with RUBRICA_RELEASE, the notices of what the program bundles
-# too, and the tests of the archive (release/tests.cmake).
+# and its bill of materials too, and the tests of the archive (release/tests.cmake).
 option(RUBRICA_RELEASE
        "A release archive's build: the notices of the runtimes linked into rubrica go in it (needs dpkg), and its tests check the archive"
        OFF)

@@ -1,8 +1,9 @@
 # The tests of a release build's archive, included by tests/CMakeLists.txt: the archive as cpack
 # left it, unpacked as a user would, holds a stripped program for the processor it is named after,
 # that prints the three lines, as its man page and README say, and needs no shared library but the
-# system's own; its README names it, its changelog is this version's, and every notice it names is
-# there.
+# system's own; its README names it and this version, its changelog is this version's, every
+# notice it names is there, and its bill of materials describes the program and passes
+# CycloneDX's validator; and the program read no header of the installed C library.
 set(unpacked ${CMAKE_CURRENT_BINARY_DIR}/archive)
 set(top ${unpacked}/${rubrica_release})
 set(program ${top}/${CMAKE_INSTALL_BINDIR}/rubrica${CMAKE_EXECUTABLE_SUFFIX})
