@@ -144,7 +144,7 @@ function(debian_release result suite)
 endfunction()
 
 # purl(RESULT NAME VERSION ARCHITECTURE RELEASE): the package URL of a Debian package, its name
-# and version percent-encoded as the package URL spec asks (+ is %2B, : is %3A).
+# and version percent-encoded as package URLs write them (+ is %2B, : is %3A).
 function(purl result name version architecture release)
   set(url "")
   foreach(part name version)
