@@ -7,7 +7,7 @@
 //                                      its layer and passed by the layers before it
 'use strict'
 const fs = require('fs')
-const { Validation, Spec, SPDX } = require('@cyclonedx/cyclonedx-library')
+const { Validation, SPDX } = require('@cyclonedx/cyclonedx-library')
 const { PackageURL } = require('packageurl-js')
 
 // Every component of the bill: the program, each top-level one, and those inside them.
@@ -26,7 +26,7 @@ function components (bill) {
 // Each layer gives the list of what it refuses, empty when it passes the bill.
 const layers = {
   async schema (bill) {
-    const validator = new Validation.JsonStrictValidator(Spec.Version.v1dot6)
+    const validator = new Validation.JsonStrictValidator('1.6')
     const errors = await validator.validate(JSON.stringify(bill))
     return errors === null ? [] : [JSON.stringify(errors)]
   },
