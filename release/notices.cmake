@@ -146,7 +146,6 @@ endfunction()
 # purl(RESULT NAME VERSION ARCHITECTURE RELEASE): the package URL of a Debian package, its name
 # and version percent-encoded as package URLs write them (+ is %2B, : is %3A).
 function(purl result name version architecture release)
-  set(url "")
   foreach(part name version)
     string(REPLACE "+" "%2B" ${part} "${${part}}")
     string(REPLACE ":" "%3A" ${part} "${${part}}")
