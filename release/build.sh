@@ -15,7 +15,7 @@ mapfile -t archives < <(presets package)
 # debian_packages FILE...: the Debian package of each file, with its version, a line each.
 debian_packages() {
   # shellcheck disable=SC2016 # dpkg-query's own fields, not the shell's
-  debian_owners "$@" | xargs dpkg-query --show --showformat=' ${Package} (= ${Version}),\n' |
+  debian_owners "$@" | xargs env LC_ALL=C dpkg-query --show --showformat=' ${Package} (= ${Version}),\n' |
     sed '$ s/,$//'
 }
 
@@ -67,7 +67,7 @@ for preset in "${archives[@]}"; do
     }
     (cd build/libc-source && debian_apt "../../$state" apt-get download -qq "glibc-source=$libc_version") || {
       suite=$(sed -n 's/^RUBRICA_LIBC_SUITE:STRING=//p' "build/$preset/CMakeCache.txt")
-      served=$(debian_apt "$state" apt-cache madison glibc-source | awk '{ print $3 }' | xargs)
+      served=$(LC_ALL=C debian_apt "$state" apt-cache madison glibc-source | awk '{ print $3 }' | xargs)
       echo "$preset links $package $libc_version statically, and Debian $suite (with its security suite) serves no glibc-source=$libc_version: it serves ${served:-none}." >&2
       echo "Check what release/common.sh's debian_libc chose from, and configure $preset again from scratch (rm -r build/$preset) to take the version served." >&2
       exit 1
@@ -77,4 +77,5 @@ for preset in "${archives[@]}"; do
 done
 
 # In the C locale, so that the lines are in the same order for every builder.
+# shellcheck disable=SC2031 # this subshell's own locale, which orders its glob
 (cd build/release && export LC_ALL=C && sha256sum -- * >../SHA256SUMS && mv ../SHA256SUMS .)

@@ -3,6 +3,9 @@
 # the README's commands, the presets, and what they ask of Debian (its archive, an apt state of
 # their own, the package that holds a file). Sourced by .ci/run, release/make.sh and
 # release/build.sh; CMake runs one as `bash release/common.sh FUNCTION ARGUMENT...`.
+# Every apt and dpkg output read here is read in the C locale (LC_ALL=C before the command):
+# apt translates its words (Candidate: is Kandidat: in Swedish), dpkg its diversion lines. What
+# is only shown stays in the user's language.
 
 # rubrica_lines: the three lines rubrica prints, as a Unix program prints them.
 rubrica_lines() { printf 'Caio\nPallino\nTrovato: Pinco\n'; }
@@ -31,8 +34,8 @@ debian_owners() {
   local file real found
   for file in "$@"; do
     real=$(readlink -f "$file")
-    found=$(dpkg-query --search "$real" 2>/dev/null || dpkg-query --search "${real#/usr}" 2>/dev/null ||
-      dpkg-query --search "$file" 2>/dev/null) || {
+    found=$(export LC_ALL=C && { dpkg-query --search "$real" 2>/dev/null ||
+      dpkg-query --search "${real#/usr}" 2>/dev/null || dpkg-query --search "$file" 2>/dev/null; }) || {
       echo "no installed Debian package holds $file" >&2
       return 1
     }
@@ -49,7 +52,7 @@ debian_suite() { sed -n 's/^VERSION_CODENAME=//p' /etc/os-release; }
 debian_archive() {
   local suite address
   suite=$(debian_suite)${1:+-$1}
-  address=$(apt-get update --print-uris 2>/dev/null |
+  address=$(LC_ALL=C apt-get update --print-uris 2>/dev/null |
     sed -n "s|^'\([^']*\)/dists/$suite/InRelease' .*|\1|p" | head -n 1)
   [ -n "$address" ] || {
     echo "this machine's apt sources name no Debian archive for $suite" >&2
@@ -106,7 +109,7 @@ debian_apt_state() {
 debian_newest() {
   local state=$1
   shift
-  debian_apt "$state" apt-cache policy "${@%%:*}" 2>/dev/null |
+  LC_ALL=C debian_apt "$state" apt-cache policy "${@%%:*}" 2>/dev/null |
     awk '/^[^ ].*:$/ { package = substr($0, 1, length($0) - 1) }
          /^  Candidate: / && $2 != "(none)" { print package, $2 }'
 }
@@ -117,8 +120,8 @@ debian_newest() {
 # one home: the build (debian_libc) and the watch (updates.sh) both ask it.
 debian_libc_version() {
   local version best='' sources
-  sources=$(debian_apt "$1" apt-cache madison glibc-source | awk '{ print $3 }')
-  for version in $(debian_apt "$1" apt-cache madison libc6-dev | awk '{ print $3 }'); do
+  sources=$(LC_ALL=C debian_apt "$1" apt-cache madison glibc-source | awk '{ print $3 }')
+  for version in $(LC_ALL=C debian_apt "$1" apt-cache madison libc6-dev | awk '{ print $3 }'); do
     grep -qxF -- "$version" <<<"$sources" || continue
     if [ -z "$best" ] || dpkg --compare-versions "$version" gt "$best"; then
       best=$version

@@ -65,7 +65,8 @@ endif()
 # /usr/TRIPLET/include) and /usr/local/include are left out.
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-multiarch OUTPUT_VARIABLE multiarch
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} -x c++ -E -v - INPUT_FILE /dev/null
+# In the C locale: GCC translates the lines read here.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${CMAKE_CXX_COMPILER} -x c++ -E -v - INPUT_FILE /dev/null
                 OUTPUT_QUIET ERROR_VARIABLE verbose)
 string(REGEX REPLACE ".*#include <...> search starts here:\n(.*)End of search list.*" "\\1"
        searched "${verbose}")

@@ -76,7 +76,7 @@ debian_apt_state "$PWD/build/apt" "$(dpkg --print-architecture)" "$(debian_suite
 mapfile -t runtimes < <(release_runtimes)
 newest=$(debian_newest "$PWD/build/apt" "${runtimes[@]}")
 for runtime in "${runtimes[@]}"; do
-  installed=$(dpkg-query --show --showformat='${Version}' "$runtime")
+  installed=$(LC_ALL=C dpkg-query --show --showformat='${Version}' "$runtime")
   served=$(sed -n "s/^${runtime%%:*} //p" <<<"$newest")
   [ -n "$served" ] || fail "Debian $(debian_suite) serves no $runtime, which a compiler of the release links in"
   if dpkg --compare-versions "$installed" lt "$served"; then
@@ -119,7 +119,7 @@ malformed=$(mktemp -d)
 head -c 100 "build/release/$x86_64_bill" >"$malformed/$x86_64_bill"
 # watched FOLDER STATUS: waits for the watch on FOLDER, started by watch, which must exit STATUS.
 declare -A watching
-watch() { bash release/updates.sh "$1" >"$tmp/${1##*/}.watched" 2>&1 & watching[$1]=$!; }
+watch() { LC_ALL=sv_SE.UTF-8 bash release/updates.sh "$1" >"$tmp/${1##*/}.watched" 2>&1 & watching[$1]=$!; }
 watched() {
   local status=0
   wait "${watching[$1]}" || status=$?

@@ -5,8 +5,9 @@
 # security suite included; the C library by the release's own rule (common.sh's
 # debian_libc_version). For each that has: the archive, the package, the bundled version and the
 # newest, then the whole changelog items naming a CVE from the entries after the bundled version,
-# read from the newer packages' .deb files (a rebuild's, such as a cross or MinGW runtime, compared
-# with the version of the source it is built from). Runs as any user, changes nothing on the
+# each once, where its fix came (cve_items.sh), read from the newer packages' .deb files (a
+# rebuild's, such as a cross or MinGW runtime, compared with the version of the source it is
+# built from). Runs as any user, changes nothing on the
 # machine, and writes only in a temporary folder that it removes.
 # Usage: bash release/updates.sh FOLDER
 # Exit status: 0 when nothing has a newer version, 1 when something has, 2 on an error, named.
@@ -77,7 +78,7 @@ changelog() {
 
 # a_binary STATE SOURCE VERSION: a binary package of that source package at that version.
 a_binary() {
-  debian_apt "$1" apt-cache dumpavail | awk -v source="$2" -v version="$3" '
+  LC_ALL=C debian_apt "$1" apt-cache dumpavail | awk -v source="$2" -v version="$3" '
     /^Package: / { package = $2; from = $2 }
     /^Source: / { from = $2 }
     /^Version: / { if (from == source && $2 == version && found == "") found = package }
@@ -85,25 +86,8 @@ a_binary() {
 }
 
 # cve_items SOURCE SINCE: from a changelog on stdin, the entries of SOURCE after version SINCE,
-# each with its whole items (an item with its continuation lines) that name a CVE.
-cve_items() {
-  local line version
-  while IFS= read -r line; do
-    if [[ $line =~ ^([a-z0-9][a-z0-9.+-]*)\ \(([^\)]+)\) ]]; then
-      version=${BASH_REMATCH[2]}
-      if [ "${BASH_REMATCH[1]}" != "$1" ] || ! dpkg --compare-versions "$version" gt "$2"; then
-        break
-      fi
-    fi
-    printf '%s\n' "$line"
-  done | awk '
-    function flush() { if (item ~ /CVE-[0-9]+-[0-9]+/) { if (header != "") print header; header = ""; print item } item = "" }
-    /^[a-z0-9]/ { flush(); header = "  " $1 " " $2; next }
-    /^ -- / || /^ *$/ { flush(); next }
-    /^ +[*+-] / { flush(); item = "  " $0; next }
-    { item = item "\n  " $0 }
-    END { flush() }'
-}
+# each with its whole items that name a CVE first fixed there.
+cve_items() { bash "$here/cve_items.sh" "$@"; }
 
 newer=0
 while IFS=$'\t' read -r archive package architecture bundled suite _ source_version \
@@ -128,7 +112,7 @@ while IFS=$'\t' read -r archive package architecture bundled suite _ source_vers
     # A rebuild's own packaging, then the source it is built from, as the newer one's
     # Built-Using names it.
     cve_items "$first" "$source_version" <<<"$text"
-    built_using=$(dpkg-deb --field "$(fetch "$dir" "$package" "$newest")"/*.deb Built-Using)
+    built_using=$(LC_ALL=C dpkg-deb --field "$(fetch "$dir" "$package" "$newest")"/*.deb Built-Using)
     [[ $built_using =~ (^|, )$original\ \(=\ ([^\)]+)\) ]] ||
       error "$package $newest is built from no $original (Built-Using: $built_using)"
     binary=$(a_binary "$dir" "$original" "${BASH_REMATCH[2]}")
