@@ -43,7 +43,11 @@ git -c tar.umask=0022 archive --format=tar.gz --prefix="rubrica-$version/" \
     "$(command -v zip)" "$(command -v git)"
   for preset in "${archives[@]}"; do
     archive=$(cpack_setting "$preset" CPACK_PACKAGE_FILE_NAME)
-    printf '\nArchive: %s\n' "$(cd build/release && ls "$archive".*)"
+    # The archive is the file of its name that is not its bill.
+    for file in build/release/"$archive".*; do
+      [ "$file" = "build/release/$archive.cdx.json" ] || printf '\nArchive: %s\n' "${file##*/}"
+    done
+    printf 'Bill: %s\n' "$archive.cdx.json"
     cat "build/$preset/build-packages.txt"
   done
 } >"build/release/rubrica-$version.buildinfo"

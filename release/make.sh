@@ -102,12 +102,15 @@ bash release/build.sh
 for file in "$tmp/tested"/*; do
   cmp "$file" "build/release/${file##*/}" || fail "${file##*/} is not the archive that was tested"
 done
+# The buildinfo, read as Debian's control format by dpkg's own parser: a paragraph per archive.
+perl release/buildinfo.pl build/release
 
 # The watch (updates.sh, release/README.md): on this release, nothing has a newer version; on a
 # copy whose x86-64 bill says its C library is 2.36-9+deb12u13 (its component, package URL and
 # binary package), it names it and prints the CVEs fixed since (CVE-2026-0861, of u14), not those
 # of u13 itself (CVE-2025-8058); on a malformed bill, it stops with an error that says so. The
-# first two ask Debian at the same time.
+# first two ask Debian at the same time. Each runs under a translated locale (locales-all's), as a
+# user's may be: what the watch reads of apt and dpkg must not change with it.
 x86_64_bill=$(cpack_setting "${archives[0]}" CPACK_PACKAGE_NAME)-$(cpack_setting "${archives[0]}" CPACK_PACKAGE_VERSION)-Linux-x86_64.cdx.json
 [ -f "build/release/$x86_64_bill" ] || fail "the release has no $x86_64_bill"
 libc=$(cmake -D BILLS="build/release/$x86_64_bill" -P release/bill_packages.cmake | awk '$2 == "libc6-dev" { print $4 }')

@@ -1,0 +1,62 @@
+#!/usr/bin/perl
+# Reads a release folder's buildinfo with dpkg's own parser of Debian's control format, and checks
+# it: a first paragraph of the release's fields, then one per archive, whose Archive: names an
+# archive of the folder and Bill: its bill, each archive of a package preset named once.
+# Usage: perl release/buildinfo.pl FOLDER      (make.sh runs it on build/release)
+use strict;
+use warnings;
+use Dpkg::Control::HashCore;
+
+my ($folder) = @ARGV;
+die "usage: perl release/buildinfo.pl FOLDER\n" unless defined $folder && @ARGV == 1;
+my @buildinfo = glob "$folder/*.buildinfo";
+die "buildinfo: $folder holds no one *.buildinfo: @buildinfo\n" unless @buildinfo == 1;
+my $file = $buildinfo[0];
+
+open my $handle, '<', $file or die "buildinfo: cannot read $file: $!\n";
+my @paragraphs;
+while (1) {
+    my $paragraph = Dpkg::Control::HashCore->new(name => $file);
+    # Dies, naming the line, on anything that is not a field, a continuation or a blank line.
+    last unless $paragraph->parse($handle, $file);
+    push @paragraphs, $paragraph;
+}
+close $handle;
+
+my @wrong;
+# dpkg's parser takes a line with no colon as a field with no value: such a line is no field.
+for my $paragraph (@paragraphs) {
+    for my $name (keys %$paragraph) {
+        push @wrong, "the line \"$name\" is no field (Name: value)" unless defined $paragraph->{$name};
+    }
+}
+my $release = shift @paragraphs;
+for my $field (qw(Format Source Version Git-Commit)) {
+    push @wrong, "its first paragraph has no $field:" unless defined $release && defined $release->{$field};
+}
+my $version = defined $release ? $release->{Version} // '' : '';
+my %named;
+for my $paragraph (@paragraphs) {
+    my ($archive, $bill) = ($paragraph->{Archive}, $paragraph->{Bill});
+    if (!defined $archive) {
+        push @wrong, 'a paragraph has no Archive: field';
+        next;
+    }
+    push @wrong, "Archive: $archive is not a .tar.gz or .zip" unless $archive =~ /\.(tar\.gz|zip)$/;
+    push @wrong, "Archive: $archive is not a file of $folder" unless -f "$folder/$archive";
+    push @wrong, "Archive: $archive is named twice" if $named{$archive}++;
+    push @wrong, "$archive has no Bill: field, or names no file of $folder"
+        unless defined $bill && -f "$folder/$bill";
+}
+# Every archive of a package preset, rubrica-VERSION-SYSTEM-PROCESSOR; the source archive is
+# rubrica-VERSION.tar.gz.
+for my $path (glob "$folder/rubrica-$version-*.tar.gz $folder/rubrica-$version-*.zip") {
+    (my $archive = $path) =~ s{.*/}{};
+    push @wrong, "no paragraph names $archive" unless $named{$archive};
+}
+push @wrong, 'no paragraph names an archive' unless %named;
+if (@wrong) {
+    print STDERR "buildinfo: $file: $_\n" for @wrong;
+    exit 1;
+}
+print "$file: ", scalar(keys %named), " archives, each in a paragraph of its own\n";
