@@ -111,14 +111,23 @@ set_tests_properties(Archive.BillValidator PROPERTIES FIXTURES_SETUP validator)
 set(bill ${doc}/rubrica.cdx.json)
 add_test(NAME Archive.BillBeside
          COMMAND ${CMAKE_COMMAND} -E compare_files ${PROJECT_BINARY_DIR}/${rubrica_release}.cdx.json ${bill})
-add_test(NAME Archive.BillDescribesTheProgram
-         COMMAND ${CMAKE_COMMAND} -D BILL=${bill} -D PROGRAM=${program}
-                 -D PACKAGES=${PROJECT_BINARY_DIR}/build-packages.txt
-                 -P ${CMAKE_CURRENT_LIST_DIR}/bill_matches.cmake)
+foreach(planted OFF ON)
+  set(name Archive.BillDescribesTheProgram)
+  if(planted)
+    set(name ${name}FindsAWrongSourceVersion)
+  endif()
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_COMMAND} -D BILL=${bill} -D PROGRAM=${program}
+                   -D PACKAGES=${PROJECT_BINARY_DIR}/build-packages.txt -D DEBS=${rubrica_libc_debs}
+                   -D PLANTED=${planted} -P ${CMAKE_CURRENT_LIST_DIR}/bill_matches.cmake)
+endforeach()
+set_tests_properties(Archive.BillDescribesTheProgramFindsAWrongSourceVersion PROPERTIES
+                     PASS_REGULAR_EXPRESSION "source [^ ]+ is 0 in the bill, and [^ ]+ by dpkg")
 add_test(NAME Archive.Bill COMMAND ${RUBRICA_NODE} ${CMAKE_CURRENT_LIST_DIR}/cyclonedx/check.js ${bill})
 add_test(NAME Archive.BillPlantedErrors
          COMMAND ${RUBRICA_NODE} ${CMAKE_CURRENT_LIST_DIR}/cyclonedx/check.js --planted ${bill})
-set_tests_properties(Archive.BillBeside Archive.BillDescribesTheProgram PROPERTIES FIXTURES_REQUIRED archive)
+set_tests_properties(Archive.BillBeside Archive.BillDescribesTheProgram
+                     Archive.BillDescribesTheProgramFindsAWrongSourceVersion PROPERTIES FIXTURES_REQUIRED archive)
 set_tests_properties(Archive.Bill Archive.BillPlantedErrors PROPERTIES
                      FIXTURES_REQUIRED "archive;validator" ENVIRONMENT NODE_PATH=${validator}/node_modules)
 
