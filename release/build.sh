@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Builds the release's files in build/release, without their tests: each package preset's archive
-# (configured with BUILD_TESTING=OFF, built and packed in build/PRESET), the source archive, the
-# buildinfo, the source of each C library linked in statically, and SHA256SUMS. make.sh runs it
-# and then tests what it made; the rebuilds that check the bytes run it again.
-# Usage: bash release/build.sh
+# (configured with BUILD_TESTING=OFF, built and packed in build/PRESET, as many at once as the
+# jobs allow, each's output in build/logs/archives/PRESET.log, printed if it fails), the source
+# archive, the buildinfo, the source of each C library linked in statically, and SHA256SUMS.
+# make.sh builds each archive so right after that preset's workflow, then the rest (--files);
+# the rebuilds that check the bytes run it whole.
+# Usage: bash release/build.sh [-j JOBS]       all of it: JOBS at once (default: nproc)
+#        bash release/build.sh --archive PRESET  that preset's archive alone, in build/PRESET
+#        bash release/build.sh --files           the rest, from the archives built
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
@@ -11,6 +15,29 @@ export SOURCE_DATE_EPOCH
 # shellcheck source=release/common.sh
 . release/common.sh
 mapfile -t archives < <(presets package)
+usage="usage: bash release/build.sh [-j JOBS | --archive PRESET | --files]"
+
+# archive PRESET [JOBS]: configures, builds and packs its archive, with JOBS parallel jobs.
+archive() {
+  cmake --preset "$1" -DBUILD_TESTING=OFF
+  CMAKE_BUILD_PARALLEL_LEVEL=${2:-${CMAKE_BUILD_PARALLEL_LEVEL:-1}} cmake --build --preset "$1"
+  cpack --preset "$1"
+}
+
+case ${1:-} in
+--archive)
+  [ $# -eq 2 ] || { echo "$usage" >&2 && exit 2; }
+  archive "$2"
+  exit 0
+  ;;
+--files) [ $# -eq 1 ] || { echo "$usage" >&2 && exit 2; } ;;
+-j | '')
+  jobs=${2:-$(nproc)}
+  [ $# -eq 0 ] || [[ $# -eq 2 && $jobs =~ ^[1-9][0-9]*$ ]] || { echo "$usage" >&2 && exit 2; }
+  at_once_label=build.sh: at_once "$jobs" build/logs/archives archive "${archives[@]}"
+  ;;
+*) echo "$usage" >&2 && exit 2 ;;
+esac
 
 # debian_packages FILE...: the Debian package of each file, with its version, a line each.
 debian_packages() {
@@ -22,9 +49,6 @@ debian_packages() {
 rm -rf build/release
 mkdir -p build/release build/libc-source
 for preset in "${archives[@]}"; do
-  cmake --preset "$preset" -DBUILD_TESTING=OFF
-  cmake --build --preset "$preset"
-  cpack --preset "$preset"
   cp "build/$preset/$(cpack_setting "$preset" CPACK_PACKAGE_FILE_NAME)".* build/release/
 done
 

@@ -6,9 +6,12 @@
 # the very archives tested among them; has the files built again under reprotest's variations and
 # by another user, to the same bytes; follows the README's release lines as written; and builds
 # the source archive where there is no git. release/README.md says why.
-# Usage: bash release/make.sh [--checks]
+# Usage: bash release/make.sh [--checks | -j JOBS]
 #   --checks: only the checks of the tag, the version, the changelog and the working tree, which
 #   need no build and no network; release/checks_test.sh runs them so in scratch repositories.
+#   -j JOBS: how many jobs run at once, in all (default: nproc). Each build's output goes to
+#   build/logs/release/NAME.log (build.sh's to build/logs/archives/), printed whole if it fails;
+#   each phase says how long it took.
 #   The Debian packages: .ci/run's release row and the package presets' rows (`bash .ci/run
 #   release` names what is missing).
 set -euo pipefail
@@ -21,11 +24,22 @@ trap 'rm -rf "$tmp"' EXIT
 export TMPDIR=$tmp
 fail() { echo "release: $*" >&2 && return 1; }
 checks_only=false
+jobs=$(nproc)
 if [ "$*" = --checks ]; then
   checks_only=true
+elif [ $# -eq 2 ] && [ "$1" = -j ] && [[ $2 =~ ^[1-9][0-9]*$ ]]; then
+  jobs=$2
 elif [ $# -gt 0 ]; then
-  fail "usage: bash release/make.sh [--checks]"
+  fail "usage: bash release/make.sh [--checks | -j JOBS]"
 fi
+# took PHASE: says how long the phase just ended took, and starts the next one's clock.
+clock=$SECONDS
+took() {
+  echo "release: $1 took $((SECONDS - clock)) s"
+  clock=$SECONDS
+}
+at_once_label=release:
+logs=build/logs/release
 
 [ -z "$(git status --porcelain)" ] ||
   fail "the working tree differs from HEAD, and a release is made of HEAD: commit or stash first"
@@ -83,6 +97,7 @@ for runtime in "${runtimes[@]}"; do
     leave_out "$runtime $served, the newest Debian serves; this machine has $installed (\`CI=true bash .ci/run release\` upgrades it)"
   fi
 done
+took "the apt state and the runtimes' check"
 
 # The commit's time, for every stamp; build.sh sets the same.
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
@@ -90,20 +105,29 @@ export SOURCE_DATE_EPOCH
 mapfile -t archives < <(presets package)
 # Each package preset's workflow, from scratch (a tree built before the packages changed would
 # not link again, and the rebuilds would differ from it): configure, build, pack, and the tests,
-# which unpack the archive cpack left in the tree. The archives tested are kept aside.
+# which unpack the archive cpack left in the tree; the archive tested is kept aside. Then, in the
+# same tree, the release's archive packed again without the tests (build.sh): the same bytes as
+# tested. Each preset is one chain, all at once.
 mkdir "$tmp/tested"
-for preset in "${archives[@]}"; do
-  rm -rf "build/$preset"
-  cmake --workflow --preset "$preset"
-  cp "build/$preset/$(cpack_setting "$preset" CPACK_PACKAGE_FILE_NAME)".* "$tmp/tested/"
-done
-# The release's files, packed again in those trees without the tests: the same bytes as tested.
-bash release/build.sh
-for file in "$tmp/tested"/*; do
-  cmp "$file" "build/release/${file##*/}" || fail "${file##*/} is not the archive that was tested"
-done
+chain() {
+  local file
+  rm -rf "build/$1"
+  CMAKE_BUILD_PARALLEL_LEVEL=$2 CTEST_PARALLEL_LEVEL=$2 cmake --workflow --preset "$1"
+  cp "build/$1/$(cpack_setting "$1" CPACK_PACKAGE_FILE_NAME)".* "$tmp/tested/"
+  CMAKE_BUILD_PARALLEL_LEVEL=$2 bash release/build.sh --archive "$1"
+  for file in "build/$1/$(cpack_setting "$1" CPACK_PACKAGE_FILE_NAME)".*; do
+    cmp "$file" "$tmp/tested/${file##*/}" || fail "${file##*/} is not the archive that was tested"
+  done
+}
+at_once "$jobs" "$logs" chain "${archives[@]}"
+took "the presets' workflows and archives"
+bash release/build.sh --files
 # The buildinfo, read as Debian's control format by dpkg's own parser: a paragraph per archive.
 perl release/buildinfo.pl build/release
+took "the release's other files"
+
+# What follows reads build/release and writes elsewhere, so it runs at once: the watch, the two
+# rebuilds and the README's lines, each a task below.
 
 # The watch (updates.sh, release/README.md): on this release, nothing has a newer version; on a
 # copy whose x86-64 bill says its C library is 2.36-9+deb12u13 (its component, package URL and
@@ -111,45 +135,56 @@ perl release/buildinfo.pl build/release
 # of u13 itself (CVE-2025-8058); on a malformed bill, it stops with an error that says so. The
 # first two ask Debian at the same time. Each runs under a translated locale (locales-all's), as a
 # user's may be: what the watch reads of apt and dpkg must not change with it.
-x86_64_bill=$(cpack_setting "${archives[0]}" CPACK_PACKAGE_NAME)-$(cpack_setting "${archives[0]}" CPACK_PACKAGE_VERSION)-Linux-x86_64.cdx.json
-[ -f "build/release/$x86_64_bill" ] || fail "the release has no $x86_64_bill"
-libc=$(cmake -D BILLS="build/release/$x86_64_bill" -P release/bill_packages.cmake | awk '$2 == "libc6-dev" { print $4 }')
-older=$(mktemp -d)
-cp build/release/*.cdx.json "$older"
-sed -i "s/${libc//+/[+]}/2.36-9+deb12u13/g; s/${libc//+/%2B}/2.36-9%2Bdeb12u13/g" "$older/$x86_64_bill"
-grep -q '"2.36-9+deb12u13"' "$older/$x86_64_bill" || fail "the copy of $x86_64_bill was not set back"
-malformed=$(mktemp -d)
-head -c 100 "build/release/$x86_64_bill" >"$malformed/$x86_64_bill"
+task_watch() {
+  local x86_64_bill libc older malformed
+  x86_64_bill=$(cpack_setting "${archives[0]}" CPACK_PACKAGE_NAME)-$(cpack_setting "${archives[0]}" CPACK_PACKAGE_VERSION)-Linux-x86_64.cdx.json
+  [ -f "build/release/$x86_64_bill" ] || fail "the release has no $x86_64_bill"
+  libc=$(cmake -D BILLS="build/release/$x86_64_bill" -P release/bill_packages.cmake | awk '$2 == "libc6-dev" { print $4 }')
+  older=$(mktemp -d)
+  cp build/release/*.cdx.json "$older"
+  sed -i "s/${libc//+/[+]}/2.36-9+deb12u13/g; s/${libc//+/%2B}/2.36-9%2Bdeb12u13/g" "$older/$x86_64_bill"
+  grep -q '"2.36-9+deb12u13"' "$older/$x86_64_bill" || fail "the copy of $x86_64_bill was not set back"
+  malformed=$(mktemp -d)
+  head -c 100 "build/release/$x86_64_bill" >"$malformed/$x86_64_bill"
+  watch build/release
+  watch "$older"
+  watched build/release 0
+  watched "$older" 1
+  grep -q "^${x86_64_bill%.cdx.json}: libc6-dev:amd64 2.36-9+deb12u13, newer: " "$TMPDIR/${older##*/}.watched" ||
+    fail "the watch did not name the C library set back"
+  grep -q 'CVE-2026-0861' "$TMPDIR/${older##*/}.watched" || fail "the watch did not print CVE-2026-0861, fixed in u14"
+  if grep -q 'CVE-2025-8058' "$TMPDIR/${older##*/}.watched"; then
+    fail "the watch printed CVE-2025-8058, which the bundled u13 fixed"
+  fi
+  watch "$malformed"
+  watched "$malformed" 2
+  grep -q "^updates: a bill cannot be read: .*$x86_64_bill" "$TMPDIR/${malformed##*/}.watched" ||
+    fail "the watch did not name the malformed bill"
+}
 # watched FOLDER STATUS: waits for the watch on FOLDER, started by watch, which must exit STATUS.
 declare -A watching
-watch() { LC_ALL=sv_SE.UTF-8 bash release/updates.sh "$1" >"$tmp/${1##*/}.watched" 2>&1 & watching[$1]=$!; }
+watch() { LC_ALL=sv_SE.UTF-8 bash release/updates.sh "$1" >"$TMPDIR/${1##*/}.watched" 2>&1 & watching[$1]=$!; }
 watched() {
   local status=0
   wait "${watching[$1]}" || status=$?
-  cat "$tmp/${1##*/}.watched"
+  cat "$TMPDIR/${1##*/}.watched"
   [ "$status" -eq "$2" ] || fail "the watch exited $status on $1, and $2 was expected"
 }
-watch build/release
-watch "$older"
-watched build/release 0
-watched "$older" 1
-grep -q "^${x86_64_bill%.cdx.json}: libc6-dev:amd64 2.36-9+deb12u13, newer: " "$tmp/${older##*/}.watched" ||
-  fail "the watch did not name the C library set back"
-grep -q 'CVE-2026-0861' "$tmp/${older##*/}.watched" || fail "the watch did not print CVE-2026-0861, fixed in u14"
-if grep -q 'CVE-2025-8058' "$tmp/${older##*/}.watched"; then
-  fail "the watch printed CVE-2025-8058, which the bundled u13 fixed"
-fi
-watch "$malformed"
-watched "$malformed" 2
-grep -q "^updates: a bill cannot be read: .*$x86_64_bill" "$tmp/${malformed##*/}.watched" ||
-  fail "the watch did not name the malformed bill"
 
 # reprotest builds the release files again in a clone, varying time, time zone, locale, umask,
 # build path, HOME, CPUs, environment, file order, host name and more, and compares every file,
 # SHA256SUMS included, with the ones just tested. Its user_group variation cannot run with
 # Debian 12's sudo: see below. disorderfs varies the file order where FUSE is open (see above).
-mkdir -p "$tmp/control/source-root/build"
-cp -r build/release "$tmp/control/source-root/build/"
+# Its CPU variation pins the build to a random number of the cores, at least half its jobs.
+task_reprotest() {
+  mkdir -p "$TMPDIR/control/source-root/build"
+  cp -r build/release "$TMPDIR/control/source-root/build/"
+  clone_for_rebuild "$TMPDIR/varied"
+  reprotest --verbosity=0 --diffoscope-arg=--text=- --control-build "$TMPDIR/control" \
+    --min-cpus="$(((${1:-2} + 1) / 2))" --variations="$variations" -s "$TMPDIR/varied" \
+    "bash release/build.sh -j ${1:-2}" 'build/release/*' ||
+    fail "reprotest failed: the rebuild under other conditions gave other bytes, or did not run. diffoscope's report, above, shows what differs, file by file"
+}
 # clone_for_rebuild DIR: a clone of HEAD, given what the release downloaded (the C library
 # sources, and each static cross preset's C library packages), so that it links the same and
 # fetches nothing: apt cannot drop its privileges inside reprotest's namespaces.
@@ -165,57 +200,67 @@ clone_for_rebuild() {
     }
   done
 }
-clone_for_rebuild "$tmp/varied"
-reprotest --verbosity=0 --diffoscope-arg=--text=- --control-build "$tmp/control" \
-  --variations="$variations" -s "$tmp/varied" 'bash release/build.sh' 'build/release/*' ||
-  fail "reprotest failed: the rebuild under other conditions gave other bytes, or did not run"
 
 # The release files built by nobody, in a clone nobody owns, must be the same bytes.
 # Its folder is in /tmp, which nobody can reach; TMPDIR may be a folder only its owner can.
-if $by_another_user; then
+task_by_nobody() {
+  local others
   others=$(mktemp -d /tmp/rubrica-nobody.XXXXXX)
-  trap 'rm -rf "$tmp" "$others"' EXIT
+  trap 'rm -rf "$others"' EXIT
   chmod 755 "$others"
   clone_for_rebuild "$others/clone"
   mkdir "$others/tmp"
   chown -R nobody:nogroup "$others/clone" "$others/tmp"
   (cd "$others/clone" && setpriv --reuid=nobody --regid=nogroup --clear-groups \
-    env HOME="$others/tmp" TMPDIR="$others/tmp" bash release/build.sh)
+    env HOME="$others/tmp" TMPDIR="$others/tmp" bash release/build.sh -j "${1:-2}")
   diff -r build/release "$others/clone/build/release" ||
-    fail "a build by another user gave other bytes"
-fi
+    fail "a build by another user gave other bytes: diff names the files that differ, above"
+}
 
 # The README's release lines for Linux, word for word, in an empty folder holding only the
 # release: the program prints its three lines, man shows its page and still finds the system's
-# pages after. Then Windows' line that runs the program, under Wine's cmd.
-fence='```'
-dir=$(mktemp -d)
-cp build/release/* "$dir"
-lines=$(sed -n "/^${fence}sh\$/,/^$fence\$/p" README.md | sed '1d; $d')
-[ -n "$lines" ] || fail "README.md has no release lines for Linux"
-printf '%s\n' "$lines"
-(cd "$dir" && HOME=$dir MANPAGER=cat bash -euc "$lines"$'\n''manpath') >"$tmp/followed" ||
-  fail "the README's release lines failed"
-grep -A2 -x Caio "$tmp/followed" | cmp - <(rubrica_lines) || fail "rubrica did not print its lines"
-grep -q '^ *rubrica - file two persons' "$tmp/followed" || fail "man rubrica did not show the page"
-[[ ":$(tail -n1 "$tmp/followed"):" == *:/usr/share/man:* ]] ||
-  fail "after the README's lines, man no longer finds the system's pages"
+# pages after. Then Windows' line that runs the program, under Wine's cmd. Then the source
+# archive, unpacked where there is no git: the README's run and test lines pass.
+task_followed() {
+  local fence='```' dir lines line source_archive
+  dir=$(mktemp -d)
+  cp build/release/* "$dir"
+  lines=$(sed -n "/^${fence}sh\$/,/^$fence\$/p" README.md | sed '1d; $d')
+  [ -n "$lines" ] || fail "README.md has no release lines for Linux"
+  printf '%s\n' "$lines"
+  (cd "$dir" && HOME=$dir MANPAGER=cat bash -euc "$lines"$'\n''manpath') >"$TMPDIR/followed" ||
+    fail "the README's release lines failed"
+  grep -A2 -x Caio "$TMPDIR/followed" | cmp - <(rubrica_lines) || fail "rubrica did not print its lines"
+  grep -q '^ *rubrica - file two persons' "$TMPDIR/followed" || fail "man rubrica did not show the page"
+  [[ ":$(tail -n1 "$TMPDIR/followed"):" == *:/usr/share/man:* ]] ||
+    fail "after the README's lines, man no longer finds the system's pages"
 
-line=$(sed -n "/^${fence}bat\$/,/^$fence\$/p" README.md | grep -m1 'bin\\rubrica\.exe$')
-[ -n "$line" ] || fail "README.md has no line that runs rubrica.exe"
-dir=$(mktemp -d)
-cmake -E chdir "$dir" cmake -E tar xf "$PWD/build/release/${line%%\\*}.zip"
-(cd "$dir" && WINEPREFIX=$dir/wine WINEDEBUG=-all wine cmd /c "$line") >"$tmp/followed"
-rubrica_lines | sed 's/$/\r/' | cmp - "$tmp/followed" ||
-  fail "under Wine, $line printed: $(cat "$tmp/followed")"
+  line=$(sed -n "/^${fence}bat\$/,/^$fence\$/p" README.md | grep -m1 'bin\\rubrica\.exe$')
+  [ -n "$line" ] || fail "README.md has no line that runs rubrica.exe"
+  dir=$(mktemp -d)
+  cmake -E chdir "$dir" cmake -E tar xf "$PWD/build/release/${line%%\\*}.zip"
+  (cd "$dir" && WINEPREFIX=$dir/wine WINEDEBUG=-all wine cmd /c "$line") >"$TMPDIR/followed"
+  rubrica_lines | sed 's/$/\r/' | cmp - "$TMPDIR/followed" ||
+    fail "under Wine, $line printed: $(cat "$TMPDIR/followed")"
 
-# The source archive, unpacked where there is no git: the README's run and test lines pass.
-dir=$(mktemp -d)
-source_archive=rubrica-$(cpack_setting "${archives[0]}" CPACK_PACKAGE_VERSION).tar.gz
-cmake -E chdir "$dir" cmake -E tar xf "$PWD/build/release/$source_archive"
-for line in "${readme_commands[@]:0:2}"; do
-  (cd "$dir/${source_archive%.tar.gz}" && bash -c "$line")
-done
+  # The source archive, unpacked where there is no git: the README's run and test lines pass.
+  dir=$(mktemp -d)
+  source_archive=rubrica-$(cpack_setting "${archives[0]}" CPACK_PACKAGE_VERSION).tar.gz
+  cmake -E chdir "$dir" cmake -E tar xf "$PWD/build/release/$source_archive"
+  for line in "${readme_commands[@]:0:2}"; do
+    (cd "$dir/${source_archive%.tar.gz}" && bash -c "$line")
+  done
+}
+
+# The two rebuilds share the jobs but those of the other two tasks.
+half=$(((jobs - 2) / 2 > 1 ? (jobs - 2) / 2 : 1))
+tasks=("reprotest:$half")
+! $by_another_user || tasks+=("by_nobody:$half")
+tasks+=(watch followed)
+# task NAME JOBS: the task of that name.
+task() { "task_$1" "$2"; }
+at_once "$jobs" "$logs" task "${tasks[@]}"
+took "the watch, the rebuilds and the README's lines"
 
 (cd build/release && sha256sum -c --quiet SHA256SUMS)
 ls -l build/release

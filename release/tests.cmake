@@ -91,22 +91,20 @@ set_tests_properties(Archive.ChangelogIsThisVersion PROPERTIES FIXTURES_REQUIRED
 # unpacked, its packages the buildinfo's; and valid by CycloneDX's own strict validator, with every
 # package URL and licence expression parsed and the project's rules kept, while a planted error
 # is refused by the layer that should refuse it (release/cyclonedx/check.js). The validator is
-# the npm packages release/cyclonedx pins, installed in the build tree, npm's cache and logs too.
+# the npm packages release/cyclonedx pins, installed once in RUBRICA_BILL_VALIDATOR, which the
+# package presets share (build/cyclonedx), npm's cache and logs too.
 find_program(RUBRICA_NODE node)
 find_program(RUBRICA_NPM npm)
 if(NOT RUBRICA_NODE OR NOT RUBRICA_NPM)
   message(FATAL_ERROR "A release build's tests need Node.js and npm, for the bill's validator: "
                       "node is ${RUBRICA_NODE}, npm ${RUBRICA_NPM}")
 endif()
-set(validator ${PROJECT_BINARY_DIR}/cyclonedx)
-foreach(file package.json package-lock.json)
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/cyclonedx/${file} ${validator}/${file} COPYONLY)
-endforeach()
+set(RUBRICA_BILL_VALIDATOR ${PROJECT_BINARY_DIR}/cyclonedx CACHE PATH
+    "Where the bill's validator is installed, once for the trees that name the same folder")
+set(validator ${RUBRICA_BILL_VALIDATOR})
 add_test(NAME Archive.BillValidator
-         COMMAND ${RUBRICA_NPM} ci --ignore-scripts --omit=optional --no-audit --no-fund
-                 --no-update-notifier --loglevel=error --cache ${PROJECT_BINARY_DIR}/npm/cache
-                 --logs-dir ${PROJECT_BINARY_DIR}/npm/logs
-         WORKING_DIRECTORY ${validator})
+         COMMAND ${CMAKE_COMMAND} -D DIR=${validator} -D NPM=${RUBRICA_NPM}
+                 -P ${CMAKE_CURRENT_LIST_DIR}/install_validator.cmake)
 set_tests_properties(Archive.BillValidator PROPERTIES FIXTURES_SETUP validator)
 set(bill ${doc}/rubrica.cdx.json)
 add_test(NAME Archive.BillBeside

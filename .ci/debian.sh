@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The debian-N steps of .ci/run, sourced by it: the README's lines in a fresh root of each Debian
+# release .ci/packages.sh's debian_releases names.
+# shellcheck disable=SC2154 # the data and functions of the files .ci/run sources
+
+# in_root ROOT COMMAND: COMMAND run by bash in the Debian root ROOT, as its root, with a clean
+# environment, in a mount namespace of its own: the /proc and /dev mounted there end with it.
+# A build and its tests take the step's jobs (step_debian's), as a user may ask with these
+# variables.
+in_root() {
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  unshare --mount --propagation private -- bash -c '
+    mount -t proc proc "$1/proc" && mount --rbind /dev "$1/dev" &&
+      exec chroot "$1" /usr/bin/env -i HOME=/root TERM=dumb PATH=/usr/sbin:/usr/bin:/sbin:/bin \
+        CMAKE_BUILD_PARALLEL_LEVEL="$3" CTEST_PARALLEL_LEVEL="$3" /bin/bash -euo pipefail -c "$2"
+  ' in_root "$1" "$2" "$jobs"
+}
+
+# step_debian N JOBS: the README's lines as a user of Debian N types them. A fresh minimal root of that
+# release (debootstrap's minbase) from the Debian archive this machine's apt sources name, with
+# its updates and security suites, kept in build/debian-N for a developer's next run (a clean
+# clone makes it anew); in it, as root, the README's package line without sudo, and man-db; then
+# the versions of CMake, GCC and GoogleTest it has, which must be those of the release's row in
+# the README's table of distributions; the README's commands as written, with the default
+# generator, each install checked; then the tests with the release's compiler and
+# -DCMAKE_CXX_FLAGS=-Werror (CMAKE_COMPILE_WARNING_AS_ERROR is CMake 3.24's, newer than some
+# releases'). Fails, saying which, when the archive cannot be reached or no longer serves a
+# suite. Needs root, for debootstrap and chroot.
+step_debian() {
+  local suite=${debian_releases[$1]} jobs=$2 dir=build/debian-$1 root archive security command
+  local packages versions cmake gcc gtest row
+  [ "$(id -u)" -eq 0 ] ||
+    fail "debian-$1 makes a Debian root, which needs root (debootstrap, chroot): run \`sudo bash .ci/run debian-$1\`, or leave it out with --skip debian-$1"
+  archive=$(debian_archive)
+  security=$(debian_archive security)
+  debian_serves "$archive" "$suite"
+  debian_serves "$archive" "$suite-updates"
+  debian_serves "$security" "$suite-security"
+  root=$PWD/$dir/root
+  if [ ! -e "$dir/made" ]; then
+    rm -rf "$dir" && mkdir -p "$dir"
+    echo "--- debootstrap --variant=minbase $suite (log: $dir/debootstrap.log)"
+    unshare --mount --propagation private -- \
+      debootstrap --variant=minbase "$suite" "$root" "$archive" >"$dir/debootstrap.log" 2>&1 ||
+      fail "debootstrap $suite failed: $(tail -n 5 "$dir/debootstrap.log")"
+    printf 'deb %s %s main\n' "$archive" "$suite" "$archive" "$suite-updates" \
+      "$security" "$suite-security" >"$root/etc/apt/sources.list"
+    # The user's yes to apt's question.
+    echo 'APT::Get::Assume-Yes "true";' >"$root/etc/apt/apt.conf.d/90yes"
+    touch "$dir/made"
+  fi
+  cp /etc/resolv.conf "$root/etc/resolv.conf"
+  rm -rf "$root/root/rubrica" "$root/root/.local"
+  mkdir -p "$root/root/rubrica"
+  git ls-files -z | xargs -0 cp --parents -t "$root/root/rubrica"
+  packages=$(sed -n 's/^    sudo \(apt-get install [^#]*[^ #]\) *# Debian.*/\1/p' README.md)
+  [ -n "$packages" ] || fail "README.md has no line that installs the Debian packages"
+  echo "$packages man-db"
+  in_root "$root" "apt-get update -qq && DEBIAN_FRONTEND=noninteractive $packages man-db >/dev/null"
+  # shellcheck disable=SC2016 # expanded in the root
+  versions=$(in_root "$root" 'echo "$(cmake --version | sed -n "s/^cmake version //p")" \
+    "$(g++ -dumpfullversion)" "$(dpkg-query -W -f="\${Version}" libgtest-dev)"')
+  read -r cmake gcc gtest <<<"$versions"
+  echo "CMake $cmake, GCC $gcc, GoogleTest $gtest"
+  row="| Debian $1 ($suite) | $(major_minor "$cmake") | GCC $(major_minor "$gcc") | $(major_minor "$gtest") |"
+  grep -qxF -- "$row" README.md ||
+    fail "README.md's table of distributions has not the versions of Debian $1: its row must read
+$row"
+  for command in "${readme_commands[@]}"; do
+    echo "$command"
+    in_root "$root" "cd /root/rubrica && $command"
+    [[ $command != "cmake --install"* ]] ||
+      in_root "$root" "$(declare -f fail rubrica_lines check_install); check_install /root"
+  done
+  command='cmake -S . -B build-werror -DBUILD_TESTING=ON -DCMAKE_CXX_FLAGS=-Werror &&
+    cmake --build build-werror && cd build-werror && ctest --output-on-failure'
+  echo "$command"
+  in_root "$root" "cd /root/rubrica && $command"
+}
+

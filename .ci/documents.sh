@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# What .ci/run checks of the documents on every invocation, whatever steps it is given, sourced
+# by it.
+# shellcheck disable=SC2154 # the data and functions of the files .ci/run sources
+
+# What the documents repeat of the build and of this file, each checked against its home, saying
+# the line to write: the CMake floor (cmake_minimum_required) in the README's prerequisites and in
+# tests/man_page.cmake; a row of the README's table of distributions for each Debian release
+# here, and none other (each debian-N step checks the versions in its row); and the README's list
+# of the CMake versions CI builds with, which is the table's and the cmake-4 step's, the oldest
+# first and the floor.
+check_documents() {
+  local floor range line versions listed cmake_4 version
+  range=$(sed -n 's/^cmake_minimum_required(VERSION \([^)]*\))$/\1/p' CMakeLists.txt)
+  floor=${range%%...*}
+  [ -n "$floor" ] || fail "CMakeLists.txt has no line cmake_minimum_required(VERSION MIN...MAX)"
+  versions=()
+  for version in $(printf '%s\n' "${!debian_releases[@]}" | sort -n); do
+    line=$(grep "^| Debian $version (${debian_releases[$version]}) | " README.md) ||
+      fail "README.md's table of distributions has no row for Debian $version: add
+| Debian $version (${debian_releases[$version]}) | CMAKE | GCC X.Y | GOOGLETEST |
+with the versions \`bash .ci/run debian-$version\` prints"
+    versions+=("$(cut -d '|' -f 3 <<<"$line" | tr -d ' ')")
+  done
+  while read -r version; do
+    [ -n "${debian_releases[$version]+x}" ] ||
+      fail "README.md's table of distributions has a row for Debian $version, which .ci/run's debian_releases lacks"
+  done < <(sed -n 's/^| Debian \([0-9]*\) (.*/\1/p' README.md)
+  cmake_4=$(sed -n 's/.*"cmake-runtime-linux-x64": "\([0-9.]*\)".*/\1/p' .ci/cmake-4/package.json)
+  versions+=("$(major_minor "$cmake_4")")
+  mapfile -t versions < <(printf '%s\n' "${versions[@]}" | sort -u -V)
+  listed="${versions[*]:0:${#versions[@]}-1}"
+  listed="CI builds with CMake ${listed// /, } and ${versions[-1]}; the oldest"
+  grep -q "^$listed" README.md ||
+    fail "README.md's list of the CMake versions CI builds with must begin: $listed"
+  [ "${versions[0]}" = "$floor" ] ||
+    fail "the oldest CMake CI builds with is ${versions[0]}, and cmake_minimum_required says $floor: move the floor to ${versions[0]} (its lower bound), and this names the copies to change"
+  line="Prerequisites: CMake $floor or newer"
+  grep -q "^$line" README.md || fail "README.md's prerequisites must begin: $line"
+  line="cmake_minimum_required(VERSION $range)"
+  grep -qxF "$line" tests/man_page.cmake || fail "tests/man_page.cmake must say $line"
+}
+

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The data of .ci/run: the Debian packages each step needs (a workflow preset's under its own
+# name), the Debian releases the debian-N steps build on, and the locales the tests run under.
+# Each row names all it uses: a fresh machine may have no recommended packages.
+# shellcheck disable=SC2034 # read by .ci/run, which sources this file
+gcc="cmake make g++-12 libgtest-dev locales mandoc groff-base bsdextrautils"
+libcxx="cmake make googletest locales"
+# A Linux cross preset's compiler, g++-TRIPLET, is added to its row from its compiler's name.
+cross="cmake make googletest qemu-user-static locales debian-archive-keyring npm"
+declare -A packages=(
+  [.ci/run]="cmake git"
+  [format]="clang-format-14 clang-format-19"
+  [shellcheck]="shellcheck"
+  [readme]="$gcc g++ ninja-build man-db"
+  [cmake-4]="$gcc g++ npm man-db"
+  [release]="git libdpkg-perl reprotest diffoscope-minimal faketime disorderfs locales-all zip wine wine64 man-db groff-base"
+  [gcc-12]="$gcc"
+  [gcc-11]="$gcc g++-11"
+  [clang-13]="$gcc clang-13"
+  [clang-19]="$gcc clang-19"
+  [clang-14-libcxx]="$libcxx clang-14 libc++-14-dev libc++abi-14-dev"
+  [clang-tidy-14]="$libcxx clang-14 libc++-14-dev libc++abi-14-dev clang-tidy-14"
+  # libc++ 19 is downloaded and unpacked in the build tree (cmake/unpacked_libcxx.cmake).
+  [clang-19-libcxx]="$libcxx clang-19 debian-archive-keyring"
+  [clang-tidy-19]="$libcxx clang-19 debian-archive-keyring clang-tidy-19"
+  [sanitizers]="$gcc"
+  [static]="$gcc debian-archive-keyring npm"
+  [multi-config]="$gcc ninja-build"
+  [no-shell]="$gcc"
+  [memcheck]="$gcc valgrind"
+  [cppcheck]="$gcc cppcheck"
+  [posix-shells]="$gcc dash bash busybox mksh yash posh zsh ksh93u+m"
+  [dev]="$gcc g++"
+  [aarch64]="$cross"
+  [s390x]="$cross"
+  [i686]="$cross"
+  [armv7]="$cross"
+  [ppc64le]="$cross"
+  [riscv64]="$cross lld-19"
+  [windows]="$cross g++-mingw-w64-x86-64-posix wine wine64 zip"
+)
+# The Debian release each debian-N step builds on, by its version; each has a row, the same.
+declare -A debian_releases=([11]=bullseye [12]=bookworm [13]=trixie)
+for version in "${!debian_releases[@]}"; do
+  packages[debian-$version]="debootstrap debian-archive-keyring wget util-linux"
+done
+# The locales the end-to-end tests run rubrica under, and the release's tests their scripts, for
+# every row that names the locales package.
+locales=(tr_TR.UTF-8 it_IT.UTF-8 sv_SE.UTF-8)

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The steps of .ci/run that are not presets, sourced by it: each step_NAME JOBS runs step NAME
+# with JOBS jobs for its tools, in the run's clean clone; it fails with a message that says why.
+# shellcheck disable=SC2154 # the data and functions of the files .ci/run sources
+
+step_format() {
+  clang-format-14 --dry-run -Werror src/*.h src/*.cpp tests/*.cpp
+  clang-format-19 --dry-run -Werror src/*.h src/*.cpp tests/*.cpp
+}
+
+# Every tracked shell script, known by its first line.
+step_shellcheck() {
+  local scripts
+  mapfile -t scripts < <(git ls-files -z | xargs -0 awk 'FNR == 1 {
+    if ($0 ~ /^#!\/(usr\/)?bin\/(env )?(ba)?sh$/) print FILENAME
+    nextfile
+  }')
+  echo "${scripts[*]}"
+  shellcheck -x "${scripts[@]}"
+}
+
+# check_install HOME: the program installed under HOME/.local prints the three lines, and man
+# finds its page once its bin is on PATH. Self-contained, as it also runs in a Debian root.
+check_install() {
+  local printed
+  printed=$("$1/.local/bin/rubrica" | od -c)
+  [ "$printed" = "$(rubrica_lines | od -c)" ] ||
+    fail "the installed rubrica printed: $printed"
+  [ "$(PATH=$1/.local/bin:$PATH man -w rubrica)" = "$1/.local/share/man/man1/rubrica.1" ] ||
+    fail "man does not find the installed page"
+}
+
+# The README's commands as written, in a copy of the sources with HOME there too, under the
+# default generator and a multi-config one; each install's program and page; the build's README
+# after an edit of README.md; and no CMake warning, uninitialized variables included, from a plain
+# or a test configure.
+step_readme() {
+  local dir generator command
+  for generator in '' 'Ninja Multi-Config'; do
+    dir=$(copy_sources)
+    echo "--- generator: ${generator:-default}"
+    for command in "${readme_commands[@]}"; do
+      echo "$command"
+      (
+        cd "$dir" && export HOME=$dir/home
+        [ -z "$generator" ] || export CMAKE_GENERATOR=$generator
+        bash -c "$command"
+      )
+      [[ $command != "cmake --install"* ]] || check_install "$dir/home"
+    done
+    # What the build installs of README.md follows an edit of it, with no configure by hand.
+    echo 'A line added.' >>"$dir/README.md"
+    cmake --build "$dir/build" --config Release
+    [ "$(tail -n 1 "$dir/build/README.md")" = 'A line added.' ] ||
+      fail "build/README.md did not follow an edit of README.md"
+  done
+  cmake -S "$dir" -B "$dir/plain" --warn-uninitialized -Werror=dev >/dev/null
+  cmake -S "$dir" -B "$dir/tests" -DBUILD_TESTING=ON --warn-uninitialized -Werror=dev >/dev/null
+}
+
+# The newest CMake, from the npm package whose version and checksum .ci/cmake-4 pins, installed
+# outside the sources (CMake warns of uninitialized variables in any file under them), with npm's
+# cache and logs there too: the README's commands, and the gcc-12 preset in a copy of the
+# sources.
+step_cmake_4() {
+  cp -r .ci/cmake-4 "$TMPDIR"
+  (cd "$TMPDIR/cmake-4" && npm ci --ignore-scripts --no-audit --no-fund --no-update-notifier \
+    --loglevel=error --cache "$TMPDIR/npm-cache" --logs-dir "$TMPDIR/npm-logs")
+  (
+    PATH=$TMPDIR/cmake-4/node_modules/.bin:$PATH
+    cmake --version | head -n 1
+    step_readme
+    cd "$(copy_sources)" && cmake --workflow --preset gcc-12
+  )
+}
+
+# The release, made and proved by its own script, with the step's jobs.
+step_release() { bash release/make.sh -j "$1"; }
