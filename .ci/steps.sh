@@ -11,6 +11,7 @@ step_format() {
 # Every tracked shell script, known by its first line.
 step_shellcheck() {
   local scripts
+  # shellcheck disable=SC2016 # awk's own $0
   mapfile -t scripts < <(git ls-files -z | xargs -0 awk 'FNR == 1 {
     if ($0 ~ /^#!\/(usr\/)?bin\/(env )?(ba)?sh$/) print FILENAME
     nextfile
