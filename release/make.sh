@@ -119,7 +119,14 @@ chain() {
     cmp "$file" "$tmp/tested/${file##*/}" || fail "${file##*/} is not the archive that was tested"
   done
 }
-at_once "$jobs" "$logs" chain "${archives[@]}"
+# One job each, and those left over to the last presets' (Windows' tests under Wine take longest).
+chains=()
+for i in "${!archives[@]}"; do
+  extra=$(((jobs - ${#archives[@]}) / ${#archives[@]}))
+  [ $((${#archives[@]} - 1 - i)) -ge $(((jobs - ${#archives[@]}) % ${#archives[@]})) ] || extra=$((extra + 1))
+  chains+=("${archives[i]}:$((extra > 0 ? 1 + extra : 1))")
+done
+at_once "$jobs" "$logs" chain "${chains[@]}"
 took "the presets' workflows and archives"
 bash release/build.sh --files
 # The buildinfo, read as Debian's control format by dpkg's own parser: a paragraph per archive.
@@ -204,7 +211,7 @@ clone_for_rebuild() {
 # The release files built by nobody, in a clone nobody owns, must be the same bytes.
 # Its folder is in /tmp, which nobody can reach; TMPDIR may be a folder only its owner can.
 task_by_nobody() {
-  local others
+  # Not local: the trap reads it as the task ends.
   others=$(mktemp -d /tmp/rubrica-nobody.XXXXXX)
   trap 'rm -rf "$others"' EXIT
   chmod 755 "$others"
