@@ -3,14 +3,14 @@
 # by it.
 # shellcheck disable=SC2154 # the data and functions of the files .ci/run sources
 
-# What the documents repeat of the build and of this file, each checked against its home, saying
-# the line to write: the CMake floor (cmake_minimum_required) in the README's prerequisites and in
-# tests/man_page.cmake; a row of the README's table of distributions for each Debian release
-# here, and none other (each debian-N step checks the versions in its row); and the README's list
-# of the CMake versions CI builds with, which is the table's and the cmake-4 step's, the oldest
-# first and the floor.
+# What the documents repeat of the build and of .ci/packages.sh, each checked against its home,
+# saying the line to write: the CMake floor (cmake_minimum_required) in the README's prerequisites
+# and in the scripts tests/ runs (tests/man_page.cmake, tests/watch/cve_items.cmake); a row of
+# the README's table of distributions for each Debian release there, and none other (each
+# debian-N step checks the versions in its row); and the README's list of the CMake versions CI
+# builds with, which is the table's and the cmake-4 step's, the oldest first and the floor.
 check_documents() {
-  local floor range line versions listed cmake_4 version
+  local floor range line versions listed cmake_4 version file
   range=$(sed -n 's/^cmake_minimum_required(VERSION \([^)]*\))$/\1/p' CMakeLists.txt)
   floor=${range%%...*}
   [ -n "$floor" ] || fail "CMakeLists.txt has no line cmake_minimum_required(VERSION MIN...MAX)"
@@ -24,7 +24,7 @@ with the versions \`bash .ci/run debian-$version\` prints"
   done
   while read -r version; do
     [ -n "${debian_releases[$version]+x}" ] ||
-      fail "README.md's table of distributions has a row for Debian $version, which .ci/run's debian_releases lacks"
+      fail "README.md's table of distributions has a row for Debian $version, which .ci/packages.sh's debian_releases lacks"
   done < <(sed -n 's/^| Debian \([0-9]*\) (.*/\1/p' README.md)
   cmake_4=$(sed -n 's/.*"cmake-runtime-linux-x64": "\([0-9.]*\)".*/\1/p' .ci/cmake-4/package.json)
   versions+=("$(major_minor "$cmake_4")")
@@ -37,7 +37,10 @@ with the versions \`bash .ci/run debian-$version\` prints"
     fail "the oldest CMake CI builds with is ${versions[0]}, and cmake_minimum_required says $floor: move the floor to ${versions[0]} (its lower bound), and this names the copies to change"
   line="Prerequisites: CMake $floor or newer"
   grep -q "^$line" README.md || fail "README.md's prerequisites must begin: $line"
+  # The scripts the tests run under any CMake the README promises.
   line="cmake_minimum_required(VERSION $range)"
-  grep -qxF "$line" tests/man_page.cmake || fail "tests/man_page.cmake must say $line"
+  for file in tests/man_page.cmake tests/watch/cve_items.cmake; do
+    grep -qxF "$line" "$file" || fail "$file must say $line"
+  done
 }
 

@@ -12,7 +12,7 @@
 #   -j JOBS: how many jobs run at once, in all (default: nproc). Each build's output goes to
 #   build/logs/release/NAME.log (build.sh's to build/logs/archives/), printed whole if it fails;
 #   each phase says how long it took.
-#   The Debian packages: .ci/run's release row and the package presets' rows (`bash .ci/run
+#   The Debian packages: .ci/packages.sh's release row and the package presets' rows (`bash .ci/run
 #   release` names what is missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
