@@ -39,6 +39,13 @@ declare -A packages=(
   [riscv64]="$cross lld-19"
   [windows]="$cross g++-mingw-w64-x86-64-posix wine wine64 zip"
 )
+# The configure presets CI does not run on their own, each with the reason: none. A configure
+# preset without a workflow preset fails every run unless it is named here.
+declare -A not_in_ci=()
+# The package presets whose C library is not of this machine's Debian release, with it: Debian 12
+# has no riscv64 port, so riscv64's is Debian 13's (release/README.md says more). Every other
+# takes the machine's; .ci/presets.sh checks both against the presets.
+declare -A other_libc_suites=([riscv64]=trixie)
 # The Debian release each debian-N step builds on, by its version; each has a row, the same.
 declare -A debian_releases=([11]=bullseye [12]=bookworm [13]=trixie)
 for version in "${!debian_releases[@]}"; do

@@ -15,7 +15,7 @@ if(NOT EXISTS ${root}/usr/lib/llvm-${RUBRICA_LIBCXX}/include/c++/v1/__config)
   set(debs ${CMAKE_BINARY_DIR}/libcxx/debs)
   file(REMOVE_RECURSE ${root} ${debs})
   file(MAKE_DIRECTORY ${debs})
-  set(common ${CMAKE_CURRENT_LIST_DIR}/../release/common.sh)
+  set(common ${CMAKE_CURRENT_LIST_DIR}/../tools/debian.sh)
   execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE architecture
                   OUTPUT_STRIP_TRAILING_WHITESPACE)
   execute_process(COMMAND bash ${common} debian_suite OUTPUT_VARIABLE suite OUTPUT_STRIP_TRAILING_WHITESPACE)

@@ -12,8 +12,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
-# shellcheck source=release/common.sh
-. release/common.sh
+# shellcheck source=tools/project.sh
+. tools/project.sh
 mapfile -t archives < <(presets package)
 usage="usage: bash release/build.sh [-j JOBS | --archive PRESET | --files]"
 
@@ -97,7 +97,7 @@ for preset in "${archives[@]}"; do
       suite=$(sed -n 's/^RUBRICA_LIBC_SUITE:STRING=//p' "build/$preset/CMakeCache.txt")
       served=$(LC_ALL=C debian_apt "$state" apt-cache madison glibc-source | awk '{ print $3 }' | xargs)
       echo "$preset links $package $libc_version statically, and Debian $suite (with its security suite) serves no glibc-source=$libc_version: it serves ${served:-none}." >&2
-      echo "Check what release/common.sh's debian_libc chose from, and configure $preset again from scratch (rm -r build/$preset) to take the version served." >&2
+      echo "Check what tools/debian.sh's debian_libc chose from, and configure $preset again from scratch (rm -r build/$preset) to take the version served." >&2
       exit 1
     }
   fi

@@ -1,12 +1,12 @@
 # The GNU C Library of a static Linux build, included by release.cmake: Debian's own packages of
 # it for that architecture and Debian release (libc6-dev, with linux-libc-dev for its headers),
-# downloaded through an apt state of the build tree's own at the version common.sh's
+# downloaded through an apt state of the build tree's own at the version tools/debian.sh's
 # debian_libc_version gives, and unpacked in the build tree; the installed C library is never
 # read, and the release carries that source. release/README.md says why. Only rubrica links it;
 # the tests link the installed or cross compiler's, shared (under the emulator, if any).
 set(RUBRICA_LIBC_ARCHITECTURE "" CACHE STRING
     "The Debian architecture whose C library a static Linux build links, downloaded (empty: the compiler's own)")
-set(RUBRICA_LIBC_SUITE "" CACHE STRING "The Debian release whose C library it links: bookworm, trixie")
+set(RUBRICA_LIBC_SUITE "" CACHE STRING "The Debian release whose C library it links, by its code name")
 set(RUBRICA_LIBC_LINKER "" CACHE STRING
     "The linker that links rubrica against that C library (empty: the compiler's own)")
 set(rubrica_libc_debs "")
@@ -25,7 +25,7 @@ set(rubrica_sysroot ${PROJECT_BINARY_DIR}/libc/root)
 file(GLOB debs ${rubrica_libc_debs}/libc6-dev_*.deb)
 if(NOT debs)
   file(MAKE_DIRECTORY ${rubrica_libc_debs})
-  execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/common.sh debian_libc
+  execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../tools/debian.sh debian_libc
                           ${PROJECT_BINARY_DIR}/libc/apt ${RUBRICA_LIBC_ARCHITECTURE}
                           ${RUBRICA_LIBC_SUITE} ${rubrica_libc_debs}
                   RESULT_VARIABLE status)
@@ -34,7 +34,10 @@ if(NOT debs)
   if(NOT status EQUAL 0 OR NOT release)
     file(REMOVE_RECURSE ${rubrica_libc_debs})
     message(FATAL_ERROR "Debian ${RUBRICA_LIBC_SUITE}'s C library for ${RUBRICA_LIBC_ARCHITECTURE} "
-                        "could not be downloaded")
+                        "could not be downloaded: apt's message above says why (no network, no "
+                        "archive in this machine's apt sources, a suite no longer served, or no "
+                        "version whose glibc-source is served). Mend that, then configure this tree "
+                        "again from scratch: rm -r ${PROJECT_BINARY_DIR}")
   endif()
   list(GET release 0 release)
   configure_file(${release} ${rubrica_libc_debs}/InRelease COPYONLY)

@@ -8,7 +8,7 @@
 # the source archive where there is no git. release/README.md says why.
 # Usage: bash release/make.sh [--checks | -j JOBS]
 #   --checks: only the checks of the tag, the version, the changelog and the working tree, which
-#   need no build and no network; release/checks_test.sh runs them so in scratch repositories.
+#   need no build and no network; tests/release_checks.sh runs them so in scratch repositories.
 #   -j JOBS: how many jobs run at once, in all (default: nproc). Each build's output goes to
 #   build/logs/release/NAME.log (build.sh's to build/logs/archives/), printed whole if it fails;
 #   each phase says how long it took.
@@ -16,8 +16,8 @@
 #   release` names what is missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# shellcheck source=release/common.sh
-. release/common.sh
+# shellcheck source=tools/project.sh
+. tools/project.sh
 export CTEST_OUTPUT_ON_FAILURE=1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -52,7 +52,7 @@ tag=${tags[0]:-}
 if [ -n "$tag" ]; then
   version=$(sed -n 's/^project(rubrica VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)
   [ "v$version" = "$tag" ] ||
-    fail "HEAD is tagged $tag, and CMakeLists.txt's project() says version $version"
+    fail "HEAD is tagged $tag, and CMakeLists.txt's project() says version $version: if ${tag#v} is the release's, set it in project(), commit, and move the tag there (git tag -d $tag, then step 5 of release/README.md); if $version is, move the tag: git tag -d $tag && git tag -a v$version -m \"rubrica $version\""
   newest=$(grep -m 1 '^## ' CHANGELOG.md)
   [[ $newest =~ ^"## ${tag#v} - "[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]] ||
     fail "HEAD is tagged $tag, and CHANGELOG.md's first entry is \"$newest\", not \"## ${tag#v} - YYYY-MM-DD\""
@@ -146,7 +146,7 @@ task_watch() {
   local x86_64_bill libc older malformed
   x86_64_bill=$(cpack_setting "${archives[0]}" CPACK_PACKAGE_NAME)-$(cpack_setting "${archives[0]}" CPACK_PACKAGE_VERSION)-Linux-x86_64.cdx.json
   [ -f "build/release/$x86_64_bill" ] || fail "the release has no $x86_64_bill"
-  libc=$(cmake -D BILLS="build/release/$x86_64_bill" -P release/bill_packages.cmake | awk '$2 == "libc6-dev" { print $4 }')
+  libc=$(cmake -D BILLS="build/release/$x86_64_bill" -P tools/bill_packages.cmake | awk '$2 == "libc6-dev" { print $4 }')
   older=$(mktemp -d)
   cp build/release/*.cdx.json "$older"
   sed -i "s/${libc//+/[+]}/2.36-9+deb12u13/g; s/${libc//+/%2B}/2.36-9%2Bdeb12u13/g" "$older/$x86_64_bill"
@@ -187,10 +187,15 @@ task_reprotest() {
   mkdir -p "$TMPDIR/control/source-root/build"
   cp -r build/release "$TMPDIR/control/source-root/build/"
   clone_for_rebuild "$TMPDIR/varied"
+  local varied status=0
   reprotest --verbosity=0 --diffoscope-arg=--text=- --control-build "$TMPDIR/control" \
-    --min-cpus="$(((${1:-2} + 1) / 2))" --variations="$variations" -s "$TMPDIR/varied" \
-    "bash release/build.sh -j ${1:-2}" 'build/release/*' ||
-    fail "reprotest failed: the rebuild under other conditions gave other bytes, or did not run. diffoscope's report, above, shows what differs, file by file"
+    --store-dir "$TMPDIR/store" --min-cpus="$(((${1:-2} + 1) / 2))" --variations="$variations" \
+    -s "$TMPDIR/varied" "bash release/build.sh -j ${1:-2}" 'build/release/*' || status=$?
+  [ "$status" -ne 0 ] || return 0
+  # The files that differ, where reprotest kept the varied build's.
+  varied=$(find "$TMPDIR/store" -name SHA256SUMS -path '*experiment*' -printf '%h\n' 2>/dev/null | head -n 1)
+  [ -z "$varied" ] || diff -rq "$TMPDIR/control/source-root/build/release" "$varied" || true
+  fail "reprotest failed: the rebuild under other conditions gave other bytes, or did not run. diffoscope's report above shows what differs, file by file${varied:+, and the lines just above name the files}"
 }
 # clone_for_rebuild DIR: a clone of HEAD, given what the release downloaded (the C library
 # sources, and each static cross preset's C library packages), so that it links the same and

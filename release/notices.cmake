@@ -2,7 +2,7 @@
 # program came from, and which made it. Writes, for the install, each of those runtimes' Debian
 # copyright file, the common licences they refer to and a list of the bundled components with
 # their versions and licences (BUNDLED.md); from the same data, BILL, the draft of the archive's
-# CycloneDX bill of materials that repack.cmake completes; and, for the release's buildinfo, every
+# CycloneDX bill of materials that cmake/repack.cmake completes; and, for the release's buildinfo, every
 # package and its version. When the C library itself (libc.a) is linked in, STATIC_LIBC names its
 # package, version and source package, for the release to carry that source; otherwise the file
 # is removed. A file under SYSROOT comes from one of the Debian packages (.deb files) in DEBS,
@@ -56,7 +56,7 @@ function(owners result)
     list(APPEND packages ${owner})
   endforeach()
   if(paths)
-    execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/common.sh debian_owners ${paths}
+    execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../tools/debian.sh debian_owners ${paths}
                     OUTPUT_VARIABLE lines RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
       message(FATAL_ERROR "dpkg does not know where some of these come from: ${paths}")
@@ -229,7 +229,7 @@ foreach(package IN LISTS runtimes)
     message(FATAL_ERROR "${package} (source ${source}) is linked into rubrica, and its licence is not "
                         "in ${CMAKE_CURRENT_LIST_FILE}: add\nset(licence_${source} \"SPDX-EXPRESSION\")\n"
                         "beside the others, as its copyright file says it; the archive's tests check "
-                        "each name against that file (release/notices_shipped.cmake)")
+                        "each name against that file (tests/archive/notices_shipped.cmake)")
   endif()
   string(APPEND list "| ${name} | ${version} | ${licence_${source}} | `copyright/${source}` |\n")
   if(EXISTS ${NOTICES}/copyright/${source})

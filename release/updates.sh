@@ -2,7 +2,7 @@
 # The watch: reads the bills of materials (*.cdx.json) in a release folder (a published
 # release's downloaded files, or build/release) and asks Debian, through apt states of its own,
 # whether a package a program bundles has a newer version for its architecture and Debian release,
-# security suite included; the C library by the release's own rule (common.sh's
+# security suite included; the C library by the release's own rule (tools/debian.sh's
 # debian_libc_version). For each that has: the archive, the package, the bundled version and the
 # newest, then the whole changelog items naming a CVE from the entries after the bundled version,
 # each once, where its fix came (cve_items.sh), read from the newer packages' .deb files (a
@@ -13,8 +13,8 @@
 # Exit status: 0 when nothing has a newer version, 1 when something has, 2 on an error, named.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=release/common.sh
-. "$here/common.sh"
+# shellcheck source=tools/debian.sh
+. "$here/../tools/debian.sh"
 error() {
   echo "updates: $*" >&2
   exit 2
@@ -29,7 +29,7 @@ export TMPDIR=$tmp
 
 old_ifs=$IFS
 IFS=';'
-cmake -D BILLS="${bills[*]}" -P "$here/bill_packages.cmake" >"$tmp/packages" 2>"$tmp/error" ||
+cmake -D BILLS="${bills[*]}" -P "$here/../tools/bill_packages.cmake" >"$tmp/packages" 2>"$tmp/error" ||
   error "a bill cannot be read: $(grep -v '^ *$' "$tmp/error" | sed -n '2,3s/^ *//p' | paste -s -d ' ')"
 IFS=$old_ifs
 

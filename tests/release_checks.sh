@@ -3,7 +3,7 @@
 # that holds the working tree's files as they are now, committed: so the make.sh tested is the one
 # being edited, not HEAD's. Each refusal case trips exactly one check and must end with that
 # check's message; the other cases must pass it, saying what they are. Needs git, no network.
-# Usage: bash release/checks_test.sh CASE SOURCE_DIR
+# Usage: bash tests/release_checks.sh CASE SOURCE_DIR
 set -euo pipefail
 case=$1
 cd "$2"
@@ -37,12 +37,12 @@ case $case in
 TagOfAnotherVersion)
   entry "## 9.9.9 - 2026-12-24"
   git tag v9.9.9
-  expected="release: HEAD is tagged v9.9.9, and CMakeLists.txt's project() says version $version"
+  expected="release: HEAD is tagged v9.9.9, and CMakeLists.txt's project() says version $version: if 9.9.9 is the release's, set it in project(), commit, and move the tag there (git tag -d v9.9.9, then step 5 of release/README.md); if $version is, move the tag: git tag -d v9.9.9 && git tag -a v$version -m \"rubrica $version\""
   ;;
 AnnotatedTagOfAnotherVersion)
   entry "## 9.9.9 - 2026-12-24"
   git tag -a v9.9.9 -m "rubrica 9.9.9"
-  expected="release: HEAD is tagged v9.9.9, and CMakeLists.txt's project() says version $version"
+  expected="release: HEAD is tagged v9.9.9, and CMakeLists.txt's project() says version $version: if 9.9.9 is the release's, set it in project(), commit, and move the tag there (git tag -d v9.9.9, then step 5 of release/README.md); if $version is, move the tag: git tag -d v9.9.9 && git tag -a v$version -m \"rubrica $version\""
   ;;
 ChangelogOfAnotherVersion)
   entry "## 0.9.0 - 2026-12-24"

@@ -6,9 +6,10 @@
 // other, and the program depends on every top-level component; and the bill names who made it
 // (manufacturer) and with what (tools). Minimum elements a scanner needs, which the schema leaves
 // optional.
-// Usage: node check.js BILL            BILL passes every layer, or exits 1 saying what is wrong
-//        node check.js --planted BILL  each planted error below, in a copy of BILL, is refused by
-//                                      its layer and passed by the layers before it
+// Usage: node bill_check.js BILL            BILL passes every layer, or exits 1 saying what is
+//                                           wrong
+//        node bill_check.js --planted BILL  each planted error below, in a copy of BILL, is
+//                                           refused by its layer and passed by those before it
 'use strict'
 const fs = require('fs')
 const { Validation, SPDX } = require('@cyclonedx/cyclonedx-library')
@@ -163,7 +164,7 @@ const planted = [
 async function main ([mode, file]) {
   if (file === undefined) [mode, file] = [null, mode]
   if (file === undefined || (mode !== null && mode !== '--planted')) {
-    throw new Error('usage: node check.js [--planted] BILL')
+    throw new Error('usage: node bill_check.js [--planted] BILL')
   }
   const text = fs.readFileSync(file, 'utf8')
   let failed = false

@@ -1,8 +1,24 @@
 # Checks README.md against project()'s version, the one place it is written: every line that
 # names a file of a rubrica release names this version, and every line that names one is there,
 # this archive's row among them (saying it needs nothing). A failure names each line to write.
-# Usage: cmake -D README=... -D VERSION=... -D ARCHIVE=<file name> -P readme_version.cmake
+# Alone, it reads the version from project() itself, and checks the project's README.md with the
+# x86-64 archive's row: the release checklist's first step, which needs no build.
+# Usage: cmake [-D README=... -D VERSION=... -D ARCHIVE=<file name>] -P readme_version.cmake
 cmake_minimum_required(VERSION 3.25)
+set(sources ${CMAKE_CURRENT_LIST_DIR}/../..)
+if(NOT VERSION)
+  file(STRINGS ${sources}/CMakeLists.txt project REGEX "^project\\(rubrica VERSION ")
+  string(REGEX REPLACE "^project\\(rubrica VERSION ([^ )]+).*" "\\1" VERSION "${project}")
+endif()
+if(NOT VERSION MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+$")
+  message(FATAL_ERROR "no version X.Y.Z in CMakeLists.txt's project(rubrica VERSION ...): ${VERSION}")
+endif()
+if(NOT README)
+  set(README ${sources}/README.md)
+endif()
+if(NOT ARCHIVE)
+  set(ARCHIVE rubrica-${VERSION}-Linux-x86_64.tar.gz)
+endif()
 set(release rubrica-${VERSION})
 # The start of each line the README must hold, in the order it holds them.
 set(starts

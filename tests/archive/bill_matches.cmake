@@ -1,6 +1,6 @@
 # Checks an unpacked archive's bill of materials against what it describes: its subject's
 # SHA-256 is that of the program as unpacked, and each binary package it names (as the watch reads
-# them, bill_packages.cmake) is one the archive's buildinfo fields (build-packages.txt) name, at
+# them, tools/bill_packages.cmake) is one the archive's buildinfo fields (build-packages.txt) name, at
 # the same version, under a source component of the version dpkg gives its source
 # (${source:Version}: gcc-12-cross 15, not its binaries' 12.2.0-14cross1), which the watch
 # compares changelogs with: of the installed package, or of the .deb in DEBS that was linked.
@@ -15,7 +15,7 @@ string(JSON billed GET "${bill}" metadata component hashes 0 content)
 if(NOT billed STREQUAL hash)
   message(FATAL_ERROR "the bill gives the program's SHA-256 as ${billed}, and ${PROGRAM}'s is ${hash}")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -D BILLS=${BILL} -P ${CMAKE_CURRENT_LIST_DIR}/bill_packages.cmake
+execute_process(COMMAND ${CMAKE_COMMAND} -D BILLS=${BILL} -P ${CMAKE_CURRENT_LIST_DIR}/../../tools/bill_packages.cmake
                 OUTPUT_VARIABLE lines RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the bill's packages cannot be read")

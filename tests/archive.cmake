@@ -1,4 +1,4 @@
-# The tests of a release build's archive, included by tests/CMakeLists.txt: the archive as cpack
+# The tests of a release build's archive (RUBRICA_RELEASE), included by tests/CMakeLists.txt: the archive as cpack
 # left it, unpacked as a user would, holds a stripped program for the processor it is named after,
 # that prints the three lines, as its man page and README say, and needs no shared library but the
 # system's own; its README names it and this version, its changelog is this version's, every
@@ -10,7 +10,7 @@ set(program ${top}/${CMAKE_INSTALL_BINDIR}/rubrica${CMAKE_EXECUTABLE_SUFFIX})
 set(doc ${top}/${CMAKE_INSTALL_DOCDIR})
 add_test(NAME Archive.Unpack
          COMMAND ${CMAKE_COMMAND} -D ARCHIVE=${PROJECT_BINARY_DIR}/${rubrica_release}${rubrica_archive_suffix}
-                 -D DIR=${unpacked} -P ${CMAKE_CURRENT_LIST_DIR}/unpack_archive.cmake)
+                 -D DIR=${unpacked} -P ${CMAKE_CURRENT_LIST_DIR}/archive/unpack_archive.cmake)
 set_tests_properties(Archive.Unpack PROPERTIES FIXTURES_SETUP archive)
 foreach(case ExactOutput ManPageExample ReadmeExample)
   rubrica_add_end_to_end(Archive.${case} "${RUBRICA_SH}" ${case} ${program}
@@ -29,12 +29,12 @@ endif()
 if(format)
   add_test(NAME Archive.Dependencies
            COMMAND ${CMAKE_COMMAND} -D TOOL=${tool} -D FORMAT=${format} -D PROGRAM=${program}
-                   -P ${CMAKE_CURRENT_LIST_DIR}/dependencies.cmake)
+                   -P ${CMAKE_CURRENT_LIST_DIR}/archive/dependencies.cmake)
   set_tests_properties(Archive.Dependencies PROPERTIES FIXTURES_REQUIRED archive)
   add_test(NAME Archive.Processor
            COMMAND ${CMAKE_COMMAND} -D TOOL=${tool} -D FORMAT=${format}
                    -D PROCESSOR=${CMAKE_SYSTEM_PROCESSOR} -D PROGRAM=${program}
-                   -P ${CMAKE_CURRENT_LIST_DIR}/processor.cmake)
+                   -P ${CMAKE_CURRENT_LIST_DIR}/archive/processor.cmake)
   set_tests_properties(Archive.Processor PROPERTIES FIXTURES_REQUIRED archive)
 endif()
 if(CMAKE_OBJDUMP)
@@ -49,10 +49,10 @@ endif()
 if(rubrica_sysroot AND TARGET rubrica_cxx14)
   add_test(NAME Archive.ReadsNoInstalledLibc
            COMMAND ${CMAKE_COMMAND} -D DEPFILE=$<TARGET_OBJECTS:rubrica>.d
-                   -P ${CMAKE_CURRENT_LIST_DIR}/headers_read.cmake)
+                   -P ${CMAKE_CURRENT_LIST_DIR}/archive/headers_read.cmake)
   add_test(NAME Archive.ReadsNoInstalledLibcFindsOne
            COMMAND ${CMAKE_COMMAND} -D DEPFILE=$<TARGET_OBJECTS:rubrica_cxx14>.d
-                   -P ${CMAKE_CURRENT_LIST_DIR}/headers_read.cmake)
+                   -P ${CMAKE_CURRENT_LIST_DIR}/archive/headers_read.cmake)
   set_tests_properties(Archive.ReadsNoInstalledLibcFindsOne PROPERTIES
                        PASS_REGULAR_EXPRESSION "the compile read [0-9]+ headers of the installed C library")
 endif()
@@ -62,7 +62,7 @@ endif()
 function(rubrica_archive_holds name file regex hint)
   add_test(NAME Archive.${name}
            COMMAND ${CMAKE_COMMAND} -D FILE=${file} -D REGEX=${regex} -D HINT=${hint}
-                   -P ${CMAKE_CURRENT_LIST_DIR}/file_holds.cmake)
+                   -P ${CMAKE_CURRENT_LIST_DIR}/archive/file_holds.cmake)
   set_tests_properties(Archive.${name} PROPERTIES FIXTURES_REQUIRED archive)
 endfunction()
 # The README's release lines name the archive they come in: CMakeLists.txt writes each archive's
@@ -81,7 +81,7 @@ endif()
 add_test(NAME Archive.ReadmeVersion
          COMMAND ${CMAKE_COMMAND} -D README=${PROJECT_SOURCE_DIR}/README.md -D VERSION=${PROJECT_VERSION}
                  -D ARCHIVE=${rubrica_release}${rubrica_archive_suffix}
-                 -P ${CMAKE_CURRENT_LIST_DIR}/readme_version.cmake)
+                 -P ${CMAKE_CURRENT_LIST_DIR}/archive/readme_version.cmake)
 # The changelog shipped is the one this version's sources hold, whose first entry configure read.
 add_test(NAME Archive.ChangelogIsThisVersion
          COMMAND ${CMAKE_COMMAND} -E compare_files ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${doc}/CHANGELOG.md)
@@ -90,8 +90,8 @@ set_tests_properties(Archive.ChangelogIsThisVersion PROPERTIES FIXTURES_REQUIRED
 # The bill of materials: the same bytes in the archive as beside it; its subject the program as
 # unpacked, its packages the buildinfo's; and valid by CycloneDX's own strict validator, with every
 # package URL and licence expression parsed and the project's rules kept, while a planted error
-# is refused by the layer that should refuse it (release/cyclonedx/check.js). The validator is
-# the npm packages release/cyclonedx pins, installed once in RUBRICA_BILL_VALIDATOR, which the
+# is refused by the layer that should refuse it (archive/bill_check.js). The validator is
+# the npm packages archive/cyclonedx pins, installed once in RUBRICA_BILL_VALIDATOR, which the
 # package presets share (build/cyclonedx), npm's cache and logs too.
 find_program(RUBRICA_NODE node)
 find_program(RUBRICA_NPM npm)
@@ -104,7 +104,7 @@ set(RUBRICA_BILL_VALIDATOR ${PROJECT_BINARY_DIR}/cyclonedx CACHE PATH
 set(validator ${RUBRICA_BILL_VALIDATOR})
 add_test(NAME Archive.BillValidator
          COMMAND ${CMAKE_COMMAND} -D DIR=${validator} -D NPM=${RUBRICA_NPM}
-                 -P ${CMAKE_CURRENT_LIST_DIR}/install_validator.cmake)
+                 -P ${CMAKE_CURRENT_LIST_DIR}/archive/install_validator.cmake)
 set_tests_properties(Archive.BillValidator PROPERTIES FIXTURES_SETUP validator)
 set(bill ${doc}/rubrica.cdx.json)
 add_test(NAME Archive.BillBeside
@@ -117,13 +117,13 @@ foreach(planted OFF ON)
   add_test(NAME ${name}
            COMMAND ${CMAKE_COMMAND} -D BILL=${bill} -D PROGRAM=${program}
                    -D PACKAGES=${PROJECT_BINARY_DIR}/build-packages.txt -D DEBS=${rubrica_libc_debs}
-                   -D PLANTED=${planted} -P ${CMAKE_CURRENT_LIST_DIR}/bill_matches.cmake)
+                   -D PLANTED=${planted} -P ${CMAKE_CURRENT_LIST_DIR}/archive/bill_matches.cmake)
 endforeach()
 set_tests_properties(Archive.BillDescribesTheProgramFindsAWrongSourceVersion PROPERTIES
                      PASS_REGULAR_EXPRESSION "source [^ ]+ is 0 in the bill, and [^ ]+ by dpkg")
-add_test(NAME Archive.Bill COMMAND ${RUBRICA_NODE} ${CMAKE_CURRENT_LIST_DIR}/cyclonedx/check.js ${bill})
+add_test(NAME Archive.Bill COMMAND ${RUBRICA_NODE} ${CMAKE_CURRENT_LIST_DIR}/archive/bill_check.js ${bill})
 add_test(NAME Archive.BillPlantedErrors
-         COMMAND ${RUBRICA_NODE} ${CMAKE_CURRENT_LIST_DIR}/cyclonedx/check.js --planted ${bill})
+         COMMAND ${RUBRICA_NODE} ${CMAKE_CURRENT_LIST_DIR}/archive/bill_check.js --planted ${bill})
 set_tests_properties(Archive.BillBeside Archive.BillDescribesTheProgram
                      Archive.BillDescribesTheProgramFindsAWrongSourceVersion PROPERTIES FIXTURES_REQUIRED archive)
 set_tests_properties(Archive.Bill Archive.BillPlantedErrors PROPERTIES
@@ -132,11 +132,11 @@ set_tests_properties(Archive.Bill Archive.BillPlantedErrors PROPERTIES
 # Every program links the C++ runtime, whose notice must come with it; and each copyright file
 # and licence text that a notice names is in the archive.
 add_test(NAME Archive.Notices
-         COMMAND ${CMAKE_COMMAND} -D DOC=${doc} -P ${CMAKE_CURRENT_LIST_DIR}/notices_shipped.cmake)
+         COMMAND ${CMAKE_COMMAND} -D DOC=${doc} -P ${CMAKE_CURRENT_LIST_DIR}/archive/notices_shipped.cmake)
 # The same check, with every licence named MIT, finds a copyright file that does not give it.
 add_test(NAME Archive.NoticesFindAWrongLicence
          COMMAND ${CMAKE_COMMAND} -D DOC=${doc} -D PLANTED=MIT
-                 -P ${CMAKE_CURRENT_LIST_DIR}/notices_shipped.cmake)
+                 -P ${CMAKE_CURRENT_LIST_DIR}/archive/notices_shipped.cmake)
 set_tests_properties(Archive.Notices Archive.NoticesFindAWrongLicence PROPERTIES
                      FIXTURES_REQUIRED archive)
 set_tests_properties(Archive.NoticesFindAWrongLicence PROPERTIES

@@ -7,7 +7,8 @@
 # notices.cmake's) and the staged, stripped program: its hash, SOURCE_DATE_EPOCH's time, and a
 # serial number derived from the rest of it. It goes in the archive and beside it, named after it.
 # Needs GNU tar and gzip for a .tar.gz, Info-ZIP's zip for a .zip.
-cmake_minimum_required(VERSION 3.25)
+# Every cpack runs it, from CMake 3.19 on (CPACK_POST_BUILD_SCRIPTS): nothing newer is used.
+cmake_minimum_required(VERSION 3.19...3.25)
 set(ENV{TZ} UTC0)
 set(ENV{LC_ALL} C)
 string(TIMESTAMP epoch "%s" UTC)

@@ -1,4 +1,4 @@
-# Installs the bill's validator, the npm packages that release/cyclonedx's lock file pins, in DIR,
+# Installs the bill's validator, the npm packages that tests/archive/cyclonedx's lock file pins, in DIR,
 # once: the trees that share DIR (the package presets', build/cyclonedx) take turns under a lock,
 # and a tree that finds them installed from the same lock file installs nothing. npm's cache and
 # logs go in DIR too.

@@ -1,90 +1,11 @@
 #!/usr/bin/env bash
-# The shell functions that more than one of the project's scripts needs: what the program prints,
-# the README's commands, the presets, and what they ask of Debian (its archive, an apt state of
-# their own, the package that holds a file). Sourced by .ci/run, release/make.sh and
-# release/build.sh; CMake runs one as `bash release/common.sh FUNCTION ARGUMENT...`.
-# Every apt and dpkg output read here is read in the C locale (LC_ALL=C before the command):
-# apt translates its words (Candidate: is Kandidat: in Swedish), dpkg its diversion lines. What
-# is only shown stays in the user's language.
-
-# rubrica_lines: the three lines rubrica prints, as a Unix program prints them.
-rubrica_lines() { printf 'Caio\nPallino\nTrovato: Pinco\n'; }
-
-# The README's commands, word for word: run, test, install, the static build and its install.
-# .ci/run checks that README.md holds each; the release runs the first two in its source archive.
-# shellcheck disable=SC2034 # used by the scripts that source this one
-readme_commands=(
-  'cmake -S . -B build && cmake --build build --config Release && build/rubrica'
-  'cmake -S . -B build -DBUILD_TESTING=ON && cmake --build build --config Release && (cd build && ctest -C Release --output-on-failure)'
-  'cmake --install build --config Release --prefix ~/.local'
-  'cmake -S . -B build-static -DRUBRICA_STATIC=ON && cmake --build build-static --config Release'
-  'cmake --install build-static --config Release --prefix ~/.local --strip'
-)
-
-# at_once LIMIT LOGS FUNCTION NAME[:WEIGHT]...: runs `FUNCTION NAME JOBS` for each NAME in the
-# background, in the order given, as many at once as their weights (1 unless given, at most
-# LIMIT) fit in LIMIT; JOBS is its weight, for its own tools' parallel jobs. Each has a TMPDIR of
-# its own, and its output in LOGS/NAME.log. A line says when each starts and ends, with
-# its time, after the word in at_once_label. When one fails, its log is printed whole, no other
-# starts, those running are waited for, and it returns 1. Then a table: each one's start within
-# the run and its time.
-at_once() {
-  local limit=$1 logs=$2 function=$3 task name weight free pid status dir failed=false begin=$SECONDS
-  local label=${at_once_label:-===}
-  local -a queue=("${@:4}") order=()
-  local -A running=() weights=() started=() took=()
-  mkdir -p "$logs"
-  free=$limit
-  while [ ${#queue[@]} -gt 0 ] || [ ${#running[@]} -gt 0 ]; do
-    while ! $failed && [ ${#queue[@]} -gt 0 ]; do
-      task=${queue[0]}
-      name=${task%%:*}
-      weight=1
-      [ "$task" = "$name" ] || weight=${task#*:}
-      [ "$weight" -le "$limit" ] || weight=$limit
-      [ "$weight" -le "$free" ] || break
-      queue=("${queue[@]:1}")
-      free=$((free - weight))
-      (
-        dir=$(mktemp -d)
-        trap 'rm -rf "$dir"' EXIT
-        TMPDIR=$dir "$function" "$name" "$weight"
-      ) >"$logs/$name.log" 2>&1 </dev/null &
-      running[$!]=$name
-      weights[$name]=$weight
-      started[$name]=$((SECONDS - begin))
-      order+=("$name")
-      echo "$label $name: started, $weight of $limit jobs (log: $logs/$name.log)"
-    done
-    [ ${#running[@]} -gt 0 ] || break
-    status=0
-    wait -n -p pid "${!running[@]}" || status=$?
-    name=${running[$pid]}
-    unset "running[$pid]"
-    free=$((free + weights[$name]))
-    took[$name]=$((SECONDS - begin - started[$name]))
-    if [ "$status" -eq 0 ]; then
-      echo "$label $name: passed in ${took[$name]} s"
-    else
-      failed=true
-      echo "$label $name: FAILED in ${took[$name]} s, exit status $status; its log, $logs/$name.log:" >&2
-      cat "$logs/$name.log" >&2
-      echo "$label $name: FAILED (its log is above)" >&2
-    fi
-  done
-  printf '%-24s %8s %8s\n' "$label" 'start, s' 'time, s'
-  for name in "${order[@]}"; do
-    printf '%-24s %8s %8s\n' "$name" "${started[$name]}" "${took[$name]:--}"
-  done
-  [ ${#queue[@]} -eq 0 ] || echo "$label not started, as a step failed: ${queue[*]%%:*}" >&2
-  ! $failed
-}
-
-# presets KIND: the names of the presets of that kind (workflow, package), a line each.
-presets() { cmake --list-presets="$1" | sed -n 's/^  "\([^"]*\)".*/\1/p'; }
-
-# cpack_setting PRESET NAME: a setting of the preset's CPack configuration, once configured.
-cpack_setting() { sed -n "s/^set($2 \"\(.*\)\")\$/\1/p" "build/$1/CPackConfig.cmake"; }
+# What the project's scripts ask of Debian: the package that holds a file, the machine's release,
+# its archive, and apt states of their own, for a build tree, the release or the watch (their own
+# sources, lists and cache; the machine's apt is neither used nor changed). Sourced by
+# tools/project.sh, release/updates.sh and .ci/debian.sh; CMake runs one as
+# `bash tools/debian.sh FUNCTION ARGUMENT...`. Every apt and dpkg output read here is read in the
+# C locale (LC_ALL=C before the command): apt translates its words (Candidate: is Kandidat: in
+# Swedish), dpkg its diversion lines. What is only shown stays in the user's language.
 
 # debian_owners FILE...: the installed Debian packages that hold the files, a name a line, each
 # once. dpkg may know a file under /bin that merged /usr shows under /usr/bin, or by the name of
@@ -201,28 +122,6 @@ debian_libc() {
   debian_apt_state "$1" "$2" "$3"
   version=$(debian_libc_version "$1")
   (cd "$4" && debian_apt "$1" apt-get download -qq "libc6-dev=$version" linux-libc-dev)
-}
-
-# preset_compiler PRESET: the C++ compiler a configure preset names, its macros expanded.
-preset_compiler() {
-  { cmake --preset "$1" -N 2>/dev/null || true; } | sed -n 's/^  CMAKE_CXX_COMPILER="\(.*\)"$/\1/p'
-}
-
-# release_runtimes: the installed Debian packages whose runtimes the package presets' compilers
-# link into the programs (libstdc++ and libgcc, of GCC and of each cross compiler, and
-# MinGW-w64's), a name a line, each once: the release checks that each is the newest served.
-release_runtimes() {
-  local preset compiler file files
-  for preset in $(presets package); do
-    compiler=$(preset_compiler "$preset")
-    files=()
-    for file in libstdc++.a libgcc_eh.a libwinpthread.a libmsvcrt.a \
-      "$("$compiler" -print-libgcc-file-name)"; do
-      file=$("$compiler" -print-file-name="$file")
-      [ "${file#/}" = "$file" ] || files+=("$file")
-    done
-    debian_owners "${files[@]}"
-  done | sort -u
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then

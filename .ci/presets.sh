@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# What .ci/run checks of the presets on every invocation, whatever steps it is given, sourced by
+# it: each configure preset has a workflow preset (CI runs workflow presets only), or is named
+# in .ci/packages.sh's not_in_ci with the reason; the compiler each workflow preset's displayName
+# and description name is the one it sets; every package preset takes its C library from the
+# machine's Debian release, or from the one .ci/packages.sh's other_libc_suites names for it; and
+# the README's table of platforms lists the compilers and processors the presets build with.
+# Each failure says the line to write. Needs no compiler installed: a compiler whose name has no
+# version is Debian's package of it, whose version apt knows.
+# shellcheck disable=SC2154 # the data and functions of the files .ci/run sources
+
+# debian_majors PACKAGE...: "PACKAGE MAJOR" a line each, the major version of the Debian package
+# apt would install (4:12.2.0-3: 12), asked of apt once.
+debian_majors() {
+  LC_ALL=C apt-cache policy "$@" 2>/dev/null | awk '
+    /^[^ ].*:$/ { package = substr($0, 1, length($0) - 1) }
+    /^  Candidate: / && $2 != "(none)" { sub(/^[0-9]+:/, "", $2); split($2, part, "."); print package, part[1] }'
+}
+
+# compiler_of PRESET: "GCC N" or "Clang N", the compiler the preset sets, or nothing for none. A
+# compiler without a version in its name is Debian's cross or MinGW-w64 one: the g++-* package
+# of the preset's row, whose version the map majors holds.
+compiler_of() {
+  local compiler package
+  compiler=$(preset_compiler "$1")
+  case $compiler in
+  '') ;;
+  g++-[0-9]*) echo "GCC ${compiler#g++-}" ;;
+  clang++-[0-9]*) echo "Clang ${compiler#clang++-}" ;;
+  *g++*)
+    package=$(compiler_package "$1")
+    [ -n "${majors[$package]:-}" ] ||
+      fail "apt knows no version of $package, $1's compiler (apt-get update, as root, brings its lists)"
+    echo "GCC ${majors[$package]}"
+    ;;
+  *) fail "$1's compiler $compiler is none .ci/presets.sh knows the version of: add its form to compiler_of" ;;
+  esac
+}
+
+# compiler_package PRESET: the one g++-* package of the preset's row that is not g++-N.
+compiler_package() {
+  local package
+  package=$(row "$1" | tr ' ' '\n' | grep '^g++-' | grep -v '^g++-[0-9]*$')
+  [ "$(wc -w <<<"$package")" -eq 1 ] ||
+    fail "$1's compiler has no version in its name, and its row in .ci/packages.sh names not one g++-* package for it, but: ${package:-none}"
+  echo "$package"
+}
+
+# joined WORD...: the words as a list in English: "a", "a and b", "a, b and c".
+joined() {
+  local all="$*"
+  [ $# -le 1 ] || all="${*:1:$#-1}"
+  all=${all// /, }
+  [ $# -le 1 ] || all="$all and ${!#}"
+  echo "$all"
+}
+
+check_presets() {
+  local configure=() workflow=() name compiler text mention default debian values suite
+  local gcc=() clang=() libcxx=() cross=() listed=() windows='' row line display description expected
+  mapfile -t configure < <(presets configure)
+  mapfile -t workflow < <(presets workflow)
+  for name in "${configure[@]}"; do
+    [[ " ${workflow[*]} " == *" $name "* || -n "${not_in_ci[$name]+x}" ]] ||
+      fail "the configure preset $name has no workflow preset, and CI runs workflow presets only: add to CMakePresets.json its build and test presets and
+    {\"name\": \"$name\", \"displayName\": \"WHAT IT BUILDS\", \"steps\": [{\"type\": \"configure\", \"name\": \"$name\"}, {\"type\": \"build\", \"name\": \"$name\"}, {\"type\": \"test\", \"name\": \"$name\"}]}
+or name it in .ci/packages.sh's not_in_ci, with the reason CI does not run it"
+  done
+  local -A majors=()
+  local wanted=(g++) package major
+  for name in "${workflow[@]}"; do
+    [[ $(preset_compiler "$name") != *-g++* ]] || wanted+=("$(compiler_package "$name")")
+  done
+  while read -r package major; do
+    majors[$package]=$major
+  done < <(debian_majors "${wanted[@]}")
+  default=${majors[g++]:-}
+  [ -n "$default" ] || fail "apt knows no version of g++ (apt-get update, as root, brings its lists)"
+  debian=$(sed -n 's/^VERSION_ID="\([0-9]*\).*/\1/p' /etc/os-release)
+  while IFS=$'\t' read -r name display description; do
+    text="$display $description"
+    compiler=$(compiler_of "$name") || return 1
+    # "GCC N's libstdc++" is Debian's own GCC's; "Debian N ships" the machine's release.
+    while read -r mention; do
+      case $mention in
+      "") ;;
+      *"'s libstdc++") [ "$mention" = "GCC $default's libstdc++" ] ||
+        fail "$name's displayName or description says $mention, and Debian $debian's g++ is GCC $default: write GCC $default's libstdc++" ;;
+      "Debian "*) [ "$mention" = "Debian $debian ships" ] ||
+        fail "$name's description says $mention, and this machine is Debian $debian: write Debian $debian ships" ;;
+      *) [ "$mention" = "$compiler" ] ||
+        fail "$name's displayName or description says $mention, and its compiler is ${compiler:-the default one}: write ${compiler:-no version}" ;;
+      esac
+    done < <(grep -oE "(GCC|Clang) [0-9]+('s libstdc\+\+)?|Debian [0-9]+ ships" <<<"$text")
+    values=$(cmake --preset "$name" -N 2>/dev/null)
+    if grep -q '^  CMAKE_CROSSCOMPILING_EMULATOR="qemu-' <<<"$values"; then
+      cross+=("$name")
+      [ "${compiler#GCC }" = "$default" ] ||
+        fail "$name's compiler is $compiler, and the README's table of platforms says the cross compilers are GCC $default"
+    elif grep -q '^  CMAKE_SYSTEM_NAME="Windows"' <<<"$values"; then
+      windows=${compiler#GCC }
+    elif grep -q '^  RUBRICA_LIBCXX=' <<<"$values"; then
+      libcxx+=("${compiler#Clang }")
+    elif [[ $compiler == GCC* ]]; then
+      gcc+=("${compiler#GCC }")
+    elif [[ $compiler == Clang* ]]; then
+      clang+=("${compiler#Clang }")
+    fi
+  done < <(cmake -P .ci/preset_texts.cmake)
+  # The C library's Debian release, of each package preset.
+  for name in $(presets package); do
+    suite=$(cmake --preset "$name" -N 2>/dev/null | sed -n 's/^  RUBRICA_LIBC_SUITE="\(.*\)"$/\1/p')
+    expected=${other_libc_suites[$name]:-$(debian_suite)}
+    [ -z "$suite" ] || [ "$suite" = "$expected" ] ||
+      fail "$name takes its C library from Debian $suite, and the release's programs take it from $expected (this machine's release, unless .ci/packages.sh's other_libc_suites names another for the preset, with the reason): mend its RUBRICA_LIBC_SUITE or that table"
+  done
+  for name in "${!other_libc_suites[@]}"; do
+    [[ " $(presets package | xargs) " == *" $name "* ]] ||
+      fail ".ci/packages.sh's other_libc_suites names $name, which is no package preset: drop it"
+  done
+  # The README's table of platforms, from the presets.
+  mapfile -t gcc < <(printf '%s\n' "${gcc[@]}" | sort -un)
+  mapfile -t clang < <(printf '%s\n' "${clang[@]}" | sort -un)
+  mapfile -t libcxx < <(printf '%s\n' "${libcxx[@]}" | sort -un)
+  row="| Linux x86-64 | GCC $(joined "${gcc[@]}") with libstdc++; Clang $(joined "${clang[@]}") with libstdc++; Clang $(joined "${libcxx[@]}") with libc++; "
+  grep -qF -- "$row" README.md ||
+    fail "README.md's table of platforms must say, as the presets build (the rest of the line as it is):
+$row..."
+  line=$(grep '^| Linux .* cross compilers' README.md) ||
+    fail "README.md's table of platforms has no row | Linux ... | Debian's GCC $default cross compilers, ... |"
+  mapfile -t listed < <(cut -d '|' -f 2 <<<"$line" | sed 's/^ Linux //; s/ ([^)]*)//g; s/, /\n/g; s/ *$//' | sort)
+  [ "$(printf '%s\n' "${listed[@]}")" = "$(printf '%s\n' "${cross[@]}" | sort)" ] ||
+    fail "README.md's table of platforms lists the processors ${listed[*]}, and the cross presets are ${cross[*]}: write each in the row | Linux ... | Debian's GCC $default cross compilers, ... |"
+  [[ $line == *"| Debian's GCC $default cross compilers, "* ]] ||
+    fail "README.md's row of the cross compilers must say | Debian's GCC $default cross compilers, ... |"
+  [ -z "$windows" ] || grep -qF "| Windows x86-64 | Debian's MinGW-w64 GCC $windows, " README.md ||
+    fail "README.md's table of platforms must have the row | Windows x86-64 | Debian's MinGW-w64 GCC $windows, ... |"
+}
