@@ -14,7 +14,7 @@ cmake_minimum_required(VERSION 3.25)
 
 # Each runtime's licence, by Debian source package, as an SPDX expression (a note may follow in
 # parentheses): a new runtime must be added here first. Archive.Notices checks each name against
-# the copyright file the row points to (notices_shipped.cmake).
+# the copyright file the row points to (tests/archive/notices_shipped.cmake).
 set(licence_glibc "LGPL-2.1-or-later")
 set(licence_gcc-12 "GPL-3.0-or-later WITH GCC-exception-3.1")
 set(licence_gcc-12-cross "GPL-3.0-or-later WITH GCC-exception-3.1")
