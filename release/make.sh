@@ -119,12 +119,12 @@ chain() {
     cmp "$file" "$tmp/tested/${file##*/}" || fail "${file##*/} is not the archive that was tested"
   done
 }
-# One job each, and those left over to the last presets' (Windows' tests under Wine take longest).
+# The jobs shared evenly, those left over to the last presets (Windows' tests under Wine take
+# longest); one each at least.
 chains=()
+count=${#archives[@]}
 for i in "${!archives[@]}"; do
-  extra=$(((jobs - ${#archives[@]}) / ${#archives[@]}))
-  [ $((${#archives[@]} - 1 - i)) -ge $(((jobs - ${#archives[@]}) % ${#archives[@]})) ] || extra=$((extra + 1))
-  chains+=("${archives[i]}:$((extra > 0 ? 1 + extra : 1))")
+  chains+=("${archives[i]}:$((jobs > count ? jobs / count + (i >= count - jobs % count) : 1))")
 done
 at_once "$jobs" "$logs" chain "${chains[@]}"
 took "the presets' workflows and archives"
