@@ -4,12 +4,12 @@
 # versions replace each other when installed, so a preset that names this file in
 # CMAKE_PROJECT_TOP_LEVEL_INCLUDES compiles against and runs with the unpacked one, whatever the
 # machine has; its flags point into libcxx/root. Needs Debian's archive once per build tree.
-set(root ${CMAKE_BINARY_DIR}/libcxx/root)
-set(packages libc++-${RUBRICA_LIBCXX}-dev libc++1-${RUBRICA_LIBCXX} libc++abi-${RUBRICA_LIBCXX}-dev
-             libc++abi1-${RUBRICA_LIBCXX} libunwind-${RUBRICA_LIBCXX} libunwind-${RUBRICA_LIBCXX}-dev)
 if(NOT RUBRICA_LIBCXX)
   message(FATAL_ERROR "${CMAKE_CURRENT_LIST_FILE} unpacks the libc++ RUBRICA_LIBCXX names, and it is empty")
 endif()
+set(root ${CMAKE_BINARY_DIR}/libcxx/root)
+set(packages libc++-${RUBRICA_LIBCXX}-dev libc++1-${RUBRICA_LIBCXX} libc++abi-${RUBRICA_LIBCXX}-dev
+             libc++abi1-${RUBRICA_LIBCXX} libunwind-${RUBRICA_LIBCXX} libunwind-${RUBRICA_LIBCXX}-dev)
 if(NOT EXISTS ${root}/usr/lib/llvm-${RUBRICA_LIBCXX}/include/c++/v1/__config)
   set(state ${CMAKE_BINARY_DIR}/libcxx/apt)
   set(debs ${CMAKE_BINARY_DIR}/libcxx/debs)

@@ -15,26 +15,15 @@ const fs = require('fs')
 const { Validation, SPDX } = require('@cyclonedx/cyclonedx-library')
 const { PackageURL } = require('packageurl-js')
 
-// Every component of the bill: the program, each top-level one, and those inside them.
-function components (bill) {
+// components(bill, pedigrees): every component of the bill: the program, each top-level one and
+// those nested in them, with the pedigrees' copies of originals unless pedigrees is false. Those
+// copies have no reference: they describe an original that stands at the top level.
+function components (bill, pedigrees = true) {
   const all = []
   const walk = (component) => {
     all.push(component)
     for (const inner of component.components || []) walk(inner)
-    for (const ancestor of (component.pedigree || {}).ancestors || []) walk(ancestor)
-  }
-  if (bill.metadata && bill.metadata.component) walk(bill.metadata.component)
-  for (const component of bill.components || []) walk(component)
-  return all
-}
-
-// The components that have a reference: the program, each top-level one and those nested in
-// them. A pedigree's copy describes an original that stands at the top level, and has none.
-function referenced (bill) {
-  const all = []
-  const walk = (component) => {
-    all.push(component)
-    for (const inner of component.components || []) walk(inner)
+    if (pedigrees) for (const ancestor of (component.pedigree || {}).ancestors || []) walk(ancestor)
   }
   if (bill.metadata && bill.metadata.component) walk(bill.metadata.component)
   for (const component of bill.components || []) walk(component)
@@ -45,7 +34,7 @@ function referenced (bill) {
 function graph (bill) {
   const refused = []
   const refs = new Set()
-  for (const component of referenced(bill)) {
+  for (const component of components(bill, false)) {
     const ref = component['bom-ref']
     if (typeof ref !== 'string' || ref === '') {
       refused.push(`${component.name || 'a component'} has no bom-ref`)
