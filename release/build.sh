@@ -14,6 +14,7 @@ SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
 # shellcheck source=tools/project.sh
 . tools/project.sh
+c_collation
 mapfile -t archives < <(presets package)
 usage="usage: bash release/build.sh [-j JOBS | --archive PRESET | --files]"
 

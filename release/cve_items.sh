@@ -7,6 +7,9 @@
 # updates.sh runs it; tests/watch/ proves it.
 # Usage: bash release/cve_items.sh SOURCE SINCE <changelog
 set -euo pipefail
+# shellcheck source=tools/debian.sh
+. "$(dirname "$0")/../tools/debian.sh"
+c_collation
 [ $# -eq 2 ] || {
   echo "usage: bash release/cve_items.sh SOURCE SINCE <changelog" >&2
   exit 2

@@ -18,6 +18,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=tools/project.sh
 . tools/project.sh
+c_collation
 export CTEST_OUTPUT_ON_FAILURE=1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -140,8 +141,8 @@ took "the release's other files"
 # copy whose x86-64 bill says its C library is 2.36-9+deb12u13 (its component, package URL and
 # binary package), it names it and prints the CVEs fixed since (CVE-2026-0861, of u14), not those
 # of u13 itself (CVE-2025-8058); on a malformed bill, it stops with an error that says so. The
-# first two ask Debian at the same time. Each runs under a translated locale (locales-all's), as a
-# user's may be: what the watch reads of apt and dpkg must not change with it.
+# first two ask Debian at the same time. Each runs under tr_TR.UTF-8 (locales-all's), as a user's
+# may be: what the watch reads of apt and dpkg, and matches, must not change with it.
 task_watch() {
   local x86_64_bill libc older malformed
   x86_64_bill=$(cpack_setting "${archives[0]}" CPACK_PACKAGE_NAME)-$(cpack_setting "${archives[0]}" CPACK_PACKAGE_VERSION)-Linux-x86_64.cdx.json
@@ -170,7 +171,7 @@ task_watch() {
 }
 # watched FOLDER STATUS: waits for the watch on FOLDER, started by watch, which must exit STATUS.
 declare -A watching
-watch() { LC_ALL=sv_SE.UTF-8 bash release/updates.sh "$1" >"$TMPDIR/${1##*/}.watched" 2>&1 & watching[$1]=$!; }
+watch() { LC_ALL=tr_TR.UTF-8 bash release/updates.sh "$1" >"$TMPDIR/${1##*/}.watched" 2>&1 & watching[$1]=$!; }
 watched() {
   local status=0
   wait "${watching[$1]}" || status=$?

@@ -15,6 +15,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tools/debian.sh
 . "$here/../tools/debian.sh"
+c_collation
 error() {
   echo "updates: $*" >&2
   exit 2
@@ -87,7 +88,7 @@ a_binary() {
 
 # cve_items SOURCE SINCE: from a changelog on stdin, the entries of SOURCE after version SINCE,
 # each with its whole items that name a CVE first fixed there.
-cve_items() { bash "$here/cve_items.sh" "$@"; }
+cve_items() { "$BASH" "$here/cve_items.sh" "$@"; }
 
 newer=0
 while IFS=$'\t' read -r archive package architecture bundled suite _ source_version \

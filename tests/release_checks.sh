@@ -11,7 +11,7 @@ repo=$(mktemp -d)
 trap 'rm -rf "$repo"' EXIT
 # The tracked files and the new ones git does not ignore, as the working tree has them.
 git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' file; do
-  [ ! -e "$file" ] || cp --parents -P -- "$file" "$repo"
+  [ ! -e "$file" ] || { mkdir -p "$repo/$(dirname "$file")" && cp -P -- "$file" "$repo/$file"; }
 done
 cd "$repo"
 # Neither the developer's git configuration (a signing key, hooks) nor the system's applies.
@@ -25,7 +25,8 @@ version=$(sed -n 's/^project(rubrica VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "FAIL: CMakeLists.txt's project() names no version" >&2 && exit 1; }
 # entry HEADING: CHANGELOG.md's first heading made HEADING, and committed.
 entry() {
-  sed -i "0,/^## .*/s//$1/" CHANGELOG.md
+  awk -v heading="$1" '!done && /^## / { print heading; done = 1; next } { print }' CHANGELOG.md >CHANGELOG.md.new
+  mv CHANGELOG.md.new CHANGELOG.md
   commit "Changelog: $1"
 }
 dated="## $version - 2026-12-24"
@@ -84,7 +85,7 @@ ReleaseOfTheTag)
 esac
 
 got=0
-output=$(bash release/make.sh --checks 2>&1) || got=$?
+output=$("$BASH" release/make.sh --checks 2>&1) || got=$?
 printf '%s\n' "$output"
 [ "$got" -eq "$status" ] || { echo "FAIL: exit status $got, expected $status" >&2 && exit 1; }
 grep -qxF -- "$expected" <<<"$output" || { echo "FAIL: no line: $expected" >&2 && exit 1; }

@@ -5,7 +5,24 @@
 # tools/project.sh, release/updates.sh and .ci/debian.sh; CMake runs one as
 # `bash tools/debian.sh FUNCTION ARGUMENT...`. Every apt and dpkg output read here is read in the
 # C locale (LC_ALL=C before the command): apt translates its words (Candidate: is Kandidat: in
-# Swedish), dpkg its diversion lines. What is only shown stays in the user's language.
+# Swedish), dpkg its diversion lines. What is only shown stays in the user's language. And each
+# script that sources this file calls c_collation first, for its own matching.
+
+# c_collation: the C collation for the calling script's own matching (sed, grep, and bash's =~
+# and case), whatever the user's locale: a range such as [a-z] follows the collation, and
+# Turkish's leaves out the i. Every other category, what is shown among them, stays the user's:
+# a LC_ALL, which would override LC_COLLATE, is spread over them.
+c_collation() {
+  local category
+  if [ -n "${LC_ALL:-}" ]; then
+    for category in CTYPE NUMERIC TIME MONETARY MESSAGES PAPER NAME ADDRESS TELEPHONE \
+      MEASUREMENT IDENTIFICATION; do
+      export "LC_$category=$LC_ALL"
+    done
+    unset LC_ALL
+  fi
+  export LC_COLLATE=C
+}
 
 # debian_owners FILE...: the installed Debian packages that hold the files, a name a line, each
 # once. dpkg may know a file under /bin that merged /usr shows under /usr/bin, or by the name of
@@ -126,5 +143,6 @@ debian_libc() {
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   set -euo pipefail
+  c_collation
   "$@"
 fi
