@@ -13,7 +13,8 @@ declare -A packages=(
   [shellcheck]="shellcheck"
   [readme]="$gcc g++ ninja-build man-db"
   [cmake-4]="$gcc g++ npm man-db"
-  [release]="git libdpkg-perl reprotest diffoscope-minimal faketime disorderfs locales-all zip wine wine64 man-db groff-base"
+  [userland]="busybox cmake make g++ libgtest-dev locales util-linux"
+  [release]="git g++ libdpkg-perl reprotest diffoscope-minimal faketime disorderfs locales-all zip wine wine64 man-db groff-base"
   [gcc-12]="$gcc"
   [gcc-11]="$gcc g++-11"
   [clang-13]="$gcc clang-13"
@@ -30,7 +31,7 @@ declare -A packages=(
   [memcheck]="$gcc valgrind"
   [cppcheck]="$gcc cppcheck"
   [posix-shells]="$gcc dash bash busybox mksh yash posh zsh ksh93u+m"
-  [dev]="$gcc g++"
+  [dev]="$gcc g++ git"
   [aarch64]="$cross"
   [s390x]="$cross"
   [i686]="$cross"
@@ -51,6 +52,6 @@ declare -A debian_releases=([11]=bullseye [12]=bookworm [13]=trixie)
 for version in "${!debian_releases[@]}"; do
   packages[debian-$version]="debootstrap debian-archive-keyring wget util-linux"
 done
-# The locales the end-to-end tests run rubrica under, and the release's tests their scripts, for
-# every row that names the locales package.
+# The locales the end-to-end tests run rubrica under, and the maintainers' tests the scripts
+# (tr_TR.UTF-8, tests/scripts.cmake), made for every row that names the locales package.
 locales=(tr_TR.UTF-8 it_IT.UTF-8 sv_SE.UTF-8)

@@ -59,6 +59,36 @@ step_readme() {
   cmake -S "$dir" -B "$dir/tests" -DBUILD_TESTING=ON --warn-uninitialized -Werror=dev >/dev/null
 }
 
+# The README's run and test lines as a user types them where the userland is not GNU's, in a copy
+# of the sources: with busybox's applets first on PATH, and the tools a user brings (CMake, the
+# compiler and binutils, make, and the two the end-to-end cases need that busybox lacks: glibc's
+# locale and util-linux's prlimit), but no GNU coreutils, sed, grep, awk or findutils, and no
+# bash. Every test the line registers must run: none may be skipped.
+step_userland() {
+  local dir bin tool tools=(cmake ctest cpack make c++ g++ cc gcc cpp locale prlimit) command
+  dir=$(copy_sources)
+  bin=$TMPDIR/userland
+  mkdir -p "$bin" "$dir/home"
+  busybox --install -s "$bin"
+  mapfile -t -O ${#tools[@]} tools < <(dpkg -L binutils | sed -n 's|^/usr/bin/||p')
+  for tool in "${tools[@]}"; do
+    ln -sf "$(command -v "$tool")" "$bin/$tool"
+  done
+  (cd "$bin" && echo "PATH holds:" *)
+  for command in "${readme_commands[@]:0:2}"; do
+    echo "$command"
+    env -i PATH="$bin" HOME="$dir/home" TMPDIR="$TMPDIR" CI="${CI:-}" \
+      CMAKE_BUILD_PARALLEL_LEVEL="$1" CTEST_PARALLEL_LEVEL="$1" \
+      "$bin/sh" -c "cd '$dir' && $command" | tee "$TMPDIR/userland.log"
+  done
+  grep -qx "RUBRICA_SH:FILEPATH=$bin/sh" "$dir/build/CMakeCache.txt" ||
+    fail "the end-to-end tests did not take busybox's sh: $(grep '^RUBRICA_SH' "$dir/build/CMakeCache.txt")"
+  grep -q '^100% tests passed, 0 tests failed out of [1-9]' "$TMPDIR/userland.log" ||
+    fail "the README's test line did not pass every test"
+  ! grep -q 'tests did not run' "$TMPDIR/userland.log" ||
+    fail "the README's test line skipped tests on this userland, and each must run: see above"
+}
+
 # The newest CMake, from the npm package whose version and checksum .ci/cmake-4 pins, installed
 # outside the sources (CMake warns of uninitialized variables in any file under them), with npm's
 # cache and logs there too: the README's commands, and the gcc-12 preset in a copy of the
