@@ -5,7 +5,7 @@
 
 # What the documents repeat of the build and of .ci/packages.sh, each checked against its home,
 # saying the line to write: the CMake floor (cmake_minimum_required) in the README's prerequisites
-# and in the scripts tests/ runs under any CMake (man_page.cmake, watch/cve_items.cmake,
+# and in the scripts tests/ runs under any CMake (man_page.cmake, watch/*.cmake,
 # cmake_versions.cmake); a row of
 # the README's table of distributions for each Debian release there, and none other (each
 # debian-N step checks the versions in its row); and the README's list of the CMake versions CI
@@ -40,7 +40,7 @@ with the versions \`bash .ci/run debian-$version\` prints"
   grep -q "^$line" README.md || fail "README.md's prerequisites must begin: $line"
   # The scripts the tests run under any CMake the README promises.
   line="cmake_minimum_required(VERSION $range)"
-  for file in tests/man_page.cmake tests/watch/cve_items.cmake tests/cmake_versions.cmake; do
+  for file in tests/man_page.cmake tests/watch/cve_items.cmake tests/watch/refuses.cmake tests/cmake_versions.cmake; do
     grep -qxF "$line" "$file" || fail "$file must say $line"
   done
 }

@@ -1,8 +1,8 @@
 # Runs the watch's changelog reading (release/cve_items.sh) on the changelog beside this file, with
 # the bundled version SINCE, and compares what it prints with the file EXPECTED (none: nothing).
-# Usage: cmake -D SCRIPT=<cve_items.sh> -D SINCE=... [-D EXPECTED=<file>] -P cve_items.cmake
+# Usage: cmake -D BASH=<bash> -D SCRIPT=<cve_items.sh> -D SINCE=... [-D EXPECTED=<file>] -P cve_items.cmake
 cmake_minimum_required(VERSION 3.18...3.25)
-execute_process(COMMAND bash ${SCRIPT} glibc ${SINCE} INPUT_FILE ${CMAKE_CURRENT_LIST_DIR}/changelog
+execute_process(COMMAND ${BASH} ${SCRIPT} glibc ${SINCE} INPUT_FILE ${CMAKE_CURRENT_LIST_DIR}/changelog
                 OUTPUT_VARIABLE printed RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cve_items.sh exited ${status}")
