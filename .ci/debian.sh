@@ -3,34 +3,28 @@
 # release .ci/packages.sh's debian_releases names.
 # shellcheck disable=SC2154 # the data and functions of the files .ci/run sources
 
-# in_root ROOT COMMAND: COMMAND run by bash in the Debian root ROOT, as its root, with a clean
-# environment, in a mount namespace of its own: the /proc and /dev mounted there end with it.
-# A build and its tests take the step's jobs (step_debian's), as a user may ask with these
-# variables.
+# in_root ROOT COMMAND: COMMAND run in the Debian root ROOT as its root (tools/debian.sh's
+# in_debian_root), a build and its tests taking the step's jobs (step_debian's), as a user may ask
+# with these variables.
 in_root() {
-  # shellcheck disable=SC2016 # expanded by the inner shell
-  unshare --mount --propagation private -- bash -c '
-    mount -t proc proc "$1/proc" && mount --rbind /dev "$1/dev" &&
-      exec chroot "$1" /usr/bin/env -i HOME=/root TERM=dumb PATH=/usr/sbin:/usr/bin:/sbin:/bin \
-        CMAKE_BUILD_PARALLEL_LEVEL="$3" CTEST_PARALLEL_LEVEL="$3" /bin/bash -euo pipefail -c "$2"
-  ' in_root "$1" "$2" "$jobs"
+  in_debian_root "$1" "" "$2" CMAKE_BUILD_PARALLEL_LEVEL="$jobs" CTEST_PARALLEL_LEVEL="$jobs"
 }
 
 # step_debian N JOBS: the README's lines as a user of Debian N types them. A fresh minimal root of that
-# release (debootstrap's minbase) from the Debian archive this machine's apt sources name, with
-# its updates and security suites, kept in build/debian-N for a developer's next run (a clean
-# clone makes it anew); in it, as root, the README's package line without sudo, and man-db; then
+# release (minbase, tools/debian.sh's debian_root) from the Debian archive this machine's apt
+# sources name, with its updates and security suites, kept in build/debian-N for a developer's
+# next run (a clean clone makes it anew); in it, as root, the README's package line without sudo, and man-db; then
 # the versions of CMake, GCC and GoogleTest it has, which must be those of the release's row in
 # the README's table of distributions; the README's commands as written, with the default
 # generator, each install checked; then the tests with the release's compiler and
 # -DCMAKE_CXX_FLAGS=-Werror (CMAKE_COMPILE_WARNING_AS_ERROR is CMake 3.24's, newer than some
 # releases'). Fails, saying which, when the archive cannot be reached or no longer serves a
-# suite. Needs root, for debootstrap and chroot.
+# suite. Needs root, for mmdebstrap and the root's mounts.
 step_debian() {
   local suite=${debian_releases[$1]} jobs=$2 dir=build/debian-$1 root archive security command
   local packages versions cmake gcc gtest row
   [ "$(id -u)" -eq 0 ] ||
-    fail "debian-$1 makes a Debian root, which needs root (debootstrap, chroot): run \`sudo bash .ci/run debian-$1\`, or leave it out with --skip debian-$1"
+    fail "debian-$1 makes a Debian root, which needs root (mmdebstrap, mounts): run \`sudo bash .ci/run debian-$1\`, or leave it out with --skip debian-$1"
   archive=$(debian_archive)
   security=$(debian_archive security)
   debian_serves "$archive" "$suite"
@@ -38,18 +32,13 @@ step_debian() {
   debian_serves "$security" "$suite-security"
   root=$PWD/$dir/root
   if [ ! -e "$dir/made" ]; then
-    rm -rf "$dir" && mkdir -p "$dir"
-    echo "--- debootstrap --variant=minbase $suite (log: $dir/debootstrap.log)"
-    unshare --mount --propagation private -- \
-      debootstrap --variant=minbase "$suite" "$root" "$archive" >"$dir/debootstrap.log" 2>&1 ||
-      fail "debootstrap $suite failed: $(tail -n 5 "$dir/debootstrap.log")"
-    printf 'deb %s %s main\n' "$archive" "$suite" "$archive" "$suite-updates" \
-      "$security" "$suite-security" >"$root/etc/apt/sources.list"
+    rm -rf "$dir"
+    echo "--- a minimal Debian $suite root (mmdebstrap --variant=minbase; log: $root.log)"
+    debian_root "$root" "$suite" minbase
     # The user's yes to apt's question.
     echo 'APT::Get::Assume-Yes "true";' >"$root/etc/apt/apt.conf.d/90yes"
     touch "$dir/made"
   fi
-  cp /etc/resolv.conf "$root/etc/resolv.conf"
   rm -rf "$root/root/rubrica" "$root/root/.local"
   mkdir -p "$root/root/rubrica"
   git ls-files -z | xargs -0 cp --parents -t "$root/root/rubrica"

@@ -1,21 +1,12 @@
 #!/usr/bin/env bash
 # What .ci/run asks of the machine before any step runs, sourced by it: the Debian packages of
-# every step to run, the locales, and the release's runtimes at the newest version Debian serves.
+# every step to run, and the locales. The release's own packages go in its root, not here.
 # With CI=true it makes them so, all at once, while nothing else runs (apt-get as root or through
 # sudo, localedef); otherwise it names what is missing and stops.
 # shellcheck disable=SC2154 # the data and functions of the files .ci/run sources
 
 sudo=
 [ "$(id -u)" -eq 0 ] || sudo=sudo
-
-# row NAME: the Debian packages of NAME's row, a Linux cross preset's compiler added.
-row() {
-  local compiler
-  [ -n "${packages[$1]+x}" ] ||
-    fail "$1 has no row in .ci/packages.sh's table of packages: add [$1]=\"...\" with every Debian package it uses"
-  compiler=$(preset_compiler "$1" | sed -n 's/^\([a-z0-9_]*-linux-gnu[a-z]*\)-g++$/\1/p')
-  echo "${packages[$1]}${compiler:+ g++-$compiler}"
-}
 
 # missing PACKAGE...: those not there, a line each. A package counts as there when dpkg has it or
 # a command of its name is on PATH (Node.js brings its own npm, which Debian's npm package would
@@ -28,8 +19,8 @@ missing() {
   done
 }
 
-# prepare NAME...: every package of the NAMEs' rows, the locales if a row names the locales
-# package, and with the release among them the runtimes its compilers link in, upgraded.
+# prepare NAME...: every package of the NAMEs' rows, and the locales if a row names the locales
+# package.
 prepare() {
   local name line rows=() wanted=() absent=() locale available
   for name in "$@"; do
@@ -59,13 +50,5 @@ prepare() {
     done
     [ ${#absent[@]} -eq 0 ] ||
       fail "these steps need the locales: ${absent[*]} (\`CI=true bash .ci/run $*\` makes them, with localedef)"
-  fi
-  # The release requires the runtimes its compilers link into the programs to be the newest
-  # Debian serves (release/make.sh checks them itself).
-  if [ "${CI:-}" = true ] && [[ " $* " == *" release "* ]]; then
-    mapfile -t absent < <(release_runtimes)
-    $sudo apt-get update -qq
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --only-upgrade \
-      --no-install-recommends "${absent[@]}"
   fi
 }

@@ -14,7 +14,8 @@ declare -A packages=(
   [readme]="$gcc g++ ninja-build man-db"
   [cmake-4]="$gcc g++ npm man-db"
   [userland]="busybox cmake make g++ libgtest-dev locales util-linux"
-  [release]="git g++ libdpkg-perl reprotest diffoscope-minimal faketime disorderfs locales-all zip wine wine64 man-db groff-base"
+  # The host's needs alone: the release builds in a Debian root of its own (release_root).
+  [release]="git cmake mmdebstrap debian-archive-keyring util-linux"
   [gcc-12]="$gcc"
   [gcc-11]="$gcc g++-11"
   [clang-13]="$gcc clang-13"
@@ -40,6 +41,8 @@ declare -A packages=(
   [riscv64]="$cross lld-19"
   [windows]="$cross g++-mingw-w64-x86-64-posix wine wine64 zip"
 )
+# What release/make.sh installs in the release's root besides the package presets' rows.
+release_root="g++ git libdpkg-perl reprotest diffoscope-minimal faketime disorderfs locales-all zip wine wine64 man-db groff-base"
 # The configure presets CI does not run on their own, each with the reason: none. A configure
 # preset without a workflow preset fails every run unless it is named here.
 declare -A not_in_ci=()
@@ -50,7 +53,7 @@ declare -A other_libc_suites=([riscv64]=trixie)
 # The Debian release each debian-N step builds on, by its version; each has a row, the same.
 declare -A debian_releases=([11]=bullseye [12]=bookworm [13]=trixie)
 for version in "${!debian_releases[@]}"; do
-  packages[debian-$version]="debootstrap debian-archive-keyring wget util-linux"
+  packages[debian-$version]="mmdebstrap debian-archive-keyring wget util-linux"
 done
 # The locales the end-to-end tests run rubrica under, and the maintainers' tests the scripts
 # (tr_TR.UTF-8, tests/scripts.cmake), made for every row that names the locales package.

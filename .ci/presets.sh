@@ -3,7 +3,7 @@
 # it: each configure preset has a workflow preset (CI runs workflow presets only), or is named
 # in .ci/packages.sh's not_in_ci with the reason; the compiler each workflow preset's displayName
 # and description name is the one it sets; every package preset takes its C library from the
-# machine's Debian release, or from the one .ci/packages.sh's other_libc_suites names for it; and
+# release's suite, or from the one .ci/packages.sh's other_libc_suites names for it; and
 # the README's table of platforms lists the compilers and processors the presets build with.
 # Each failure says the line to write. Needs no compiler installed: a compiler whose name has no
 # version is Debian's package of it, whose version apt knows.
@@ -110,9 +110,9 @@ or name it in .ci/packages.sh's not_in_ci, with the reason CI does not run it"
   # The C library's Debian release, of each package preset.
   for name in $(presets package); do
     suite=$(cmake --preset "$name" -N 2>/dev/null | sed -n 's/^  RUBRICA_LIBC_SUITE="\(.*\)"$/\1/p')
-    expected=${other_libc_suites[$name]:-$(debian_suite)}
-    [ -z "$suite" ] || [ "$suite" = "$expected" ] ||
-      fail "$name takes its C library from Debian $suite, and the release's programs take it from $expected (this machine's release, unless .ci/packages.sh's other_libc_suites names another for the preset, with the reason): mend its RUBRICA_LIBC_SUITE or that table"
+    expected=${other_libc_suites[$name]:-}
+    [ "$suite" = "$expected" ] ||
+      fail "$name takes its C library from Debian ${suite:-RUBRICA_RELEASE_SUITE}, and .ci/packages.sh's other_libc_suites says ${expected:-none} for it (with the reason): mend its RUBRICA_LIBC_SUITE or that table"
   done
   for name in "${!other_libc_suites[@]}"; do
     [[ " $(presets package | xargs) " == *" $name "* ]] ||

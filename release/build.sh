@@ -66,6 +66,13 @@ git -c tar.umask=0022 archive --format=tar.gz --prefix="rubrica-$version/" \
   printf 'Packed-With:\n'
   debian_packages "$(command -v cmake)" "$(command -v tar)" "$(command -v gzip)" \
     "$(command -v zip)" "$(command -v git)"
+  # The root it was built in (make.sh's): its suites, and every package installed in it, as
+  # Debian's own buildinfo files list their build environment.
+  printf 'Build-Suites: %s\n' "$(sed -n 's/^deb [^ ]* \([^ ]*\) .*/\1/p' /etc/apt/sources.list | xargs)"
+  printf 'Installed-Build-Depends:\n'
+  # shellcheck disable=SC2016 # dpkg-query's own fields, not the shell's
+  LC_ALL=C dpkg-query --show --showformat='${db:Status-Abbrev} ${Package} (= ${Version}),\n' |
+    sed -n 's/^ii  */ /p' | sed '$ s/,$//'
   for preset in "${archives[@]}"; do
     archive=$(cpack_setting "$preset" CPACK_PACKAGE_FILE_NAME)
     # The archive is the file of its name that is not its bill.

@@ -1,6 +1,7 @@
 #!/usr/bin/perl
 # Reads a release folder's buildinfo with dpkg's own parser of Debian's control format, and checks
-# it: a first paragraph of the release's fields, then one per archive, whose Archive: names an
+# it: a first paragraph of the release's fields, the root's suites and packages among them, then
+# one per archive, whose Archive: names an
 # archive of the folder and Bill: its bill, each archive of a package preset named once.
 # Usage: perl release/buildinfo.pl FOLDER      (make.sh runs it on build/release)
 use strict;
@@ -33,6 +34,17 @@ for my $paragraph (@paragraphs) {
 my $release = shift @paragraphs;
 for my $field (qw(Format Source Version Git-Commit)) {
     push @wrong, "its first paragraph has no $field:" unless defined $release && defined $release->{$field};
+}
+# The root the release was built in: its suites, and each package installed, "NAME (= VERSION)".
+if (defined $release) {
+    push @wrong, 'its first paragraph names no Build-Suites:' unless ($release->{'Build-Suites'} // '') =~ /\S/;
+    my @installed = split /,\s*/, $release->{'Installed-Build-Depends'} // '';
+    push @wrong, 'its first paragraph lists no Installed-Build-Depends:' unless @installed;
+    for my $package (@installed) {
+        $package =~ s/^\s+|\s+$//g;
+        push @wrong, "Installed-Build-Depends: \"$package\" is not NAME (= VERSION)"
+            unless $package =~ /^[a-z0-9][a-z0-9.+-]*(:[a-z0-9-]+)? \(= [^ ()]+\)$/;
+    }
 }
 my $version = defined $release ? $release->{Version} // '' : '';
 my %named;

@@ -6,7 +6,11 @@
 # the tests link the installed or cross compiler's, shared (under the emulator, if any).
 set(RUBRICA_LIBC_ARCHITECTURE "" CACHE STRING
     "The Debian architecture whose C library a static Linux build links, downloaded (empty: the compiler's own)")
-set(RUBRICA_LIBC_SUITE "" CACHE STRING "The Debian release whose C library it links, by its code name")
+set(RUBRICA_LIBC_SUITE "" CACHE STRING
+    "The Debian release whose C library it links, by its code name (empty: RUBRICA_RELEASE_SUITE)")
+if(NOT RUBRICA_LIBC_SUITE)
+  set(RUBRICA_LIBC_SUITE ${RUBRICA_RELEASE_SUITE})
+endif()
 set(RUBRICA_LIBC_LINKER "" CACHE STRING
     "The linker that links rubrica against that C library (empty: the compiler's own)")
 set(rubrica_libc_debs "")

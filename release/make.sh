@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # Makes the release of HEAD in build/release and proves it (on a commit tagged vX.Y.Z, the release
 # of X.Y.Z, checked against project() and the changelog first; elsewhere a rehearsal, which may
-# leave out what this machine cannot do, and says so): runs each package preset's workflow,
-# whose tests check the archive it packs; builds the release's files from those trees (build.sh),
-# the very archives tested among them; has the files built again under reprotest's variations and
-# by another user, to the same bytes; follows the README's release lines as written; and builds
-# the source archive where there is no git. release/README.md says why.
+# leave out what this machine cannot do, and says so), in a Debian root of the release's own
+# suite, build/release-root, which it makes first with every package the release uses: so that
+# nothing of the host reaches the bytes, and the host is left as it was. In the root: runs each
+# package preset's workflow, whose tests check the archive it packs; builds the release's files
+# from those trees (build.sh), the very archives tested among them; has the files built again under
+# reprotest's variations and by another user, to the same bytes; follows the README's release
+# lines as written; and builds the source archive where there is no git. release/README.md says
+# why, and what the host needs.
 # Usage: bash release/make.sh [--checks | -j JOBS]
 #   --checks: only the checks of the tag, the version, the changelog and the working tree, which
 #   need no build and no network; tests/release_checks.sh runs them so in scratch repositories.
 #   -j JOBS: how many jobs run at once, in all (default: nproc). Each build's output goes to
 #   build/logs/release/NAME.log (build.sh's to build/logs/archives/), printed whole if it fails;
 #   each phase says how long it took.
-#   The Debian packages: .ci/packages.sh's release row and the package presets' rows (`bash .ci/run
-#   release` names what is missing).
+#   (--in-root -j JOBS is what make.sh runs in the root, after the root is made.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=tools/project.sh
@@ -25,9 +27,13 @@ trap 'rm -rf "$tmp"' EXIT
 export TMPDIR=$tmp
 fail() { echo "release: $*" >&2 && return 1; }
 checks_only=false
+in_root=false
 jobs=$(nproc)
 if [ "$*" = --checks ]; then
   checks_only=true
+elif [ $# -eq 3 ] && [ "$1" = --in-root ] && [ "$2" = -j ] && [[ $3 =~ ^[1-9][0-9]*$ ]]; then
+  in_root=true
+  jobs=$3
 elif [ $# -eq 2 ] && [ "$1" = -j ] && [[ $2 =~ ^[1-9][0-9]*$ ]]; then
   jobs=$2
 elif [ $# -gt 0 ]; then
@@ -57,9 +63,9 @@ if [ -n "$tag" ]; then
   newest=$(grep -m 1 '^## ' CHANGELOG.md)
   [[ $newest =~ ^"## ${tag#v} - "[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]] ||
     fail "HEAD is tagged $tag, and CHANGELOG.md's first entry is \"$newest\", not \"## ${tag#v} - YYYY-MM-DD\""
-  echo "release: the release of $tag"
+  $in_root || echo "release: the release of $tag"
 else
-  echo "release: a rehearsal: HEAD has no tag vX.Y.Z"
+  $in_root || echo "release: a rehearsal: HEAD has no tag vX.Y.Z"
 fi
 ! $checks_only || exit 0
 # leave_out WHAT: a rehearsal outside CI may leave WHAT out, and says so; a release, or CI, may not.
@@ -70,18 +76,53 @@ leave_out() {
   echo "release: left out in this rehearsal: $1"
 }
 
-# What this machine cannot do is known before any build: reprotest's file order variation needs
-# FUSE, and the build by another user needs root.
+# reprotest's file order variation needs FUSE, which the root takes from the host.
 variations=+all,-user_group
 if ! [ -r /dev/fuse ] || ! [ -w /dev/fuse ]; then
-  leave_out "reprotest's file order variation, which needs /dev/fuse open to this user"
+  $in_root || leave_out "reprotest's file order variation, which needs /dev/fuse open to this user"
   variations=$variations,-fileordering
 fi
-by_another_user=false
-if [ "$(id -u)" -eq 0 ]; then
-  by_another_user=true
-else
-  leave_out "the build by another user, which needs root"
+
+if ! $in_root; then
+  # What the host needs, named before any download: root, for the root's making and mounts (and
+  # the build by another user in it); the tools that make and enter it; git and cmake, which read
+  # the tag and the presets here.
+  [ "$(id -u)" -eq 0 ] || fail "the release is made in a Debian root of its own, which needs root: run it as root, or through sudo"
+  missing=()
+  for tool in unshare mmdebstrap git cmake; do
+    command -v "$tool" >/dev/null || missing+=("$tool")
+  done
+  [ -f /usr/share/keyrings/debian-archive-keyring.gpg ] || missing+=("Debian's archive keyring (/usr/share/keyrings/debian-archive-keyring.gpg)")
+  [ ${#missing[@]} -eq 0 ] ||
+    fail "this host lacks what the release needs of it: ${missing[*]} (release/README.md, What it needs; on Debian: apt-get install util-linux mmdebstrap git cmake debian-archive-keyring)"
+  debian_archive >/dev/null && debian_archive security >/dev/null
+  # The release's suite, whose home is the presets' (RUBRICA_RELEASE_SUITE), and what the root
+  # holds: .ci/packages.sh's release_root and the package presets' rows.
+  # shellcheck source=.ci/packages.sh
+  . .ci/packages.sh
+  mapfile -t archives < <(presets package)
+  suite=$(release_suite)
+  wanted=("$release_root")
+  for preset in "${archives[@]}"; do
+    wanted+=("$(row "$preset")")
+  done
+  mapfile -t wanted < <(printf '%s\n' "${wanted[@]}" | tr ' ' '\n' | sed '/^$/d' | sort -u)
+  root=$PWD/build/release-root/root
+  # Made anew for a release of a tag, in CI, and when none is there; a rehearsal's next run takes
+  # the one made before, brought up to what its suites serve.
+  if [ -n "$tag" ] || [ "${CI:-}" = true ] || ! [ -e build/release-root/made ]; then
+    echo "release: a Debian $suite root of the release's own, ${#wanted[@]} packages and what they need (log: $root.log)"
+    rm -rf build/release-root
+    debian_root "$root" "$suite" apt "${wanted[@]}"
+    touch build/release-root/made
+  else
+    echo "release: the root made before, build/release-root, brought up to what Debian $suite serves (rm -r build/release-root makes it anew)"
+    in_debian_root "$root" "" "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get -y -qq \
+      --no-install-recommends install ${wanted[*]} >/dev/null && apt-get -y -qq upgrade >/dev/null"
+  fi
+  took "the root"
+  in_debian_root "$root" "$PWD" "bash release/make.sh --in-root -j $jobs" CI="${CI:-}"
+  exit 0
 fi
 
 # The runtimes the installed compilers link into the programs are the newest Debian serves, as
@@ -95,7 +136,7 @@ for runtime in "${runtimes[@]}"; do
   served=$(sed -n "s/^${runtime%%:*} //p" <<<"$newest")
   [ -n "$served" ] || fail "Debian $(debian_suite) serves no $runtime, which a compiler of the release links in"
   if dpkg --compare-versions "$installed" lt "$served"; then
-    leave_out "$runtime $served, the newest Debian serves; this machine has $installed (\`CI=true bash .ci/run release\` upgrades it)"
+    leave_out "$runtime $served, the newest Debian serves; the root has $installed, as Debian served a newer one while it ran (run make.sh again, which brings the root up to date first)"
   fi
 done
 took "the apt state and the runtimes' check"
@@ -145,6 +186,9 @@ took "the release's other files"
 # may be: what the watch reads of apt and dpkg, and matches, must not change with it.
 task_watch() {
   local x86_64_bill libc older malformed
+  # The pinned case is of Debian bookworm's glibc: a move of the release's suite sets it anew.
+  [ "$(debian_suite)" = bookworm ] ||
+    fail "the watch's pinned case (glibc 2.36-9+deb12u13, CVE-2026-0861 and CVE-2025-8058) is Debian bookworm's, and the release is made in $(debian_suite): set task_watch's version and CVEs to one of that release's glibc, a CVE fixed after it and one fixed in it"
   x86_64_bill=$(cpack_setting "${archives[0]}" CPACK_PACKAGE_NAME)-$(cpack_setting "${archives[0]}" CPACK_PACKAGE_VERSION)-Linux-x86_64.cdx.json
   [ -f "build/release/$x86_64_bill" ] || fail "the release has no $x86_64_bill"
   libc=$(cmake -D BILLS="build/release/$x86_64_bill" -P tools/bill_packages.cmake | awk '$2 == "libc6-dev" { print $4 }')
@@ -268,7 +312,7 @@ task_followed() {
 # The two rebuilds share the jobs but those of the other two tasks.
 half=$(((jobs - 2) / 2 > 1 ? (jobs - 2) / 2 : 1))
 tasks=("reprotest:$half")
-! $by_another_user || tasks+=("by_nobody:$half")
+tasks+=("by_nobody:$half")
 tasks+=(watch followed)
 # task NAME JOBS: the task of that name.
 task() { "task_$1" "$2"; }
@@ -277,3 +321,4 @@ took "the watch, the rebuilds and the README's lines"
 
 (cd build/release && sha256sum -c --quiet SHA256SUMS)
 ls -l build/release
+cat build/release/SHA256SUMS

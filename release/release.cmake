@@ -13,6 +13,20 @@ if(NOT newest MATCHES "^## (${PROJECT_VERSION} - [0-9]+-[0-9]+-[0-9]+|Unreleased
                       "\"## Unreleased\" first")
 endif()
 
+# A release archive is built in a Debian root of the release's suite, which release/make.sh makes:
+# elsewhere its compilers, runtimes and tools are not the release's, and a link would fail late or
+# bundle what the release does not.
+set(RUBRICA_RELEASE_SUITE "" CACHE STRING "The Debian release a release archive is built in, by its code name")
+set(host "")
+if(EXISTS /etc/os-release)
+  file(STRINGS /etc/os-release host REGEX "^VERSION_CODENAME=")
+  string(REPLACE "VERSION_CODENAME=" "" host "${host}")
+endif()
+if(NOT RUBRICA_RELEASE_SUITE OR NOT host STREQUAL RUBRICA_RELEASE_SUITE)
+  message(FATAL_ERROR "This release archive is built in Debian ${RUBRICA_RELEASE_SUITE}, and this host is "
+                      "${host}: bash release/make.sh makes it, in a root of that release of its own")
+endif()
+
 # What the program bundles of others', from the linker's map and Debian's packages.
 find_program(RUBRICA_DPKG_QUERY dpkg-query)
 if(NOT RUBRICA_DPKG_QUERY)

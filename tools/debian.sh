@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # What the project's scripts ask of Debian: the package that holds a file, the machine's release,
-# its archive, and apt states of their own, for a build tree, the release or the watch (their own
+# its archive, roots of their own (made, and entered), and apt states of their own, for a build tree, the release or the watch (their own
 # sources, lists and cache; the machine's apt is neither used nor changed). Sourced by
 # tools/project.sh, release/updates.sh and .ci/debian.sh; CMake runs one as
 # `bash tools/debian.sh FUNCTION ARGUMENT...`. Every apt and dpkg output read here is read in the
@@ -40,22 +40,81 @@ debian_owners() {
   done | sort -u
 }
 
-# debian_suite: the code name of this machine's Debian release.
-debian_suite() { sed -n 's/^VERSION_CODENAME=//p' /etc/os-release; }
+# debian_suite: the code name of this machine's Debian release (none on a host of another family).
+debian_suite() { sed -n 's/^VERSION_CODENAME=//p' /etc/os-release 2>/dev/null || true; }
 
 # debian_archive [security]: the address of Debian's archive (or of its security archive), as
-# this machine's apt sources name it for the machine's own release. apt reads the sources, in
-# either format; an address is never written in the project.
+# this machine's apt sources name it for the machine's own release, or as the variable
+# RUBRICA_DEBIAN_ARCHIVE (RUBRICA_DEBIAN_SECURITY) says, which a maintainer sets where the
+# machine has no Debian apt sources. apt reads the sources, in either format; an address is never
+# written in the project.
 debian_archive() {
-  local suite address
-  suite=$(debian_suite)${1:+-$1}
+  local suite address variable=RUBRICA_DEBIAN_ARCHIVE
+  [ -z "${1:-}" ] || variable=RUBRICA_DEBIAN_SECURITY
+  if [ -n "${!variable:-}" ]; then
+    echo "${!variable}"
+    return 0
+  fi
+  suite=$(debian_suite)
   address=$(LC_ALL=C apt-get update --print-uris 2>/dev/null |
-    sed -n "s|^'\([^']*\)/dists/$suite/InRelease' .*|\1|p" | head -n 1)
+    sed -n "s|^'\([^']*\)/dists/$suite${1:+-$1}/InRelease' .*|\1|p" | head -n 1)
   [ -n "$address" ] || {
-    echo "this machine's apt sources name no Debian archive for $suite" >&2
+    echo "this machine's apt sources name no Debian ${1:+security }archive for its own release (${suite:-none}): set $variable to its address" >&2
     return 1
   }
   echo "$address"
+}
+
+# debian_root ROOT SUITE VARIANT [PACKAGE...]: ROOT made anew, a minimal Debian root of SUITE
+# (mmdebstrap's VARIANT: minbase, as debootstrap makes, or apt, the smallest) with its updates and
+# security suites in its apt sources, from the archives debian_archive names, the PACKAGEs
+# installed with it, none recommended. The fastest way timed: mmdebstrap downloads all at once,
+# and its eatmydata hook spares dpkg's syncs, needless in a root made anew on any failure. Its log
+# is ROOT.log, whose end a failure shows.
+debian_root() {
+  local root=$1 suite=$2 variant=$3 archive security packages
+  shift 3
+  archive=$(debian_archive) && security=$(debian_archive security) || return 1
+  packages=$(IFS=, && echo "$*")
+  rm -rf "$root" && mkdir -p "$(dirname "$root")"
+  mmdebstrap --variant="$variant" --hook-dir=/usr/share/mmdebstrap/hooks/eatmydata \
+    ${packages:+"--include=$packages"} "$suite" "$root" "deb $archive $suite main" \
+    "deb $archive $suite-updates main" "deb $security $suite-security main" >"$root.log" 2>&1 || {
+    echo "mmdebstrap could not make a Debian $suite root in $root; the end of its log, $root.log:" >&2
+    tail -n 5 "$root.log" >&2
+    return 1
+  }
+}
+
+# in_debian_root ROOT DIR COMMAND [NAME=VALUE...]: COMMAND run by bash in the Debian root ROOT as
+# its root user, in DIR, with an empty environment but for the NAME=VALUEs; DIR (none: /), when
+# given, is this machine's folder of that path, bound there. In a mount namespace of its own, which
+# ends with it: /proc, /sys and /dev (/dev/fuse among it) are the machine's. Entered with
+# pivot_root, not chroot: a chrooted process cannot make the user namespaces reprotest's
+# variations use. The resolver's settings, and npm's (its configuration and the certificates
+# NODE_EXTRA_CA_CERTS names), are copied in first.
+in_debian_root() {
+  local root=$1 dir=$2 command=$3 ca=${NODE_EXTRA_CA_CERTS:-}
+  shift 3
+  cp /etc/resolv.conf "$root/etc/resolv.conf"
+  [ ! -f /etc/npmrc ] || cp /etc/npmrc "$root/etc/npmrc"
+  if [ -n "$ca" ] && [ -f "$ca" ]; then
+    mkdir -p "$root$(dirname "$ca")" && cp "$ca" "$root$ca"
+    set -- "$@" "NODE_EXTRA_CA_CERTS=$ca"
+  fi
+  # shellcheck disable=SC2016 # expanded by the inner shells
+  unshare --mount --propagation private -- bash -c '
+    root=$1 dir=$2 command=$3
+    shift 3
+    mount --bind "$root" "$root" && mount --bind /proc "$root/proc" && mount --bind /sys "$root/sys" &&
+      mount --rbind /dev "$root/dev" || exit 1
+    if [ -n "$dir" ]; then
+      mkdir -p "$root$dir" && mount --bind "$dir" "$root$dir" || exit 1
+    fi
+    mkdir -p "$root/.host" && cd "$root" && pivot_root . .host &&
+      exec /usr/bin/env -i HOME=/root TERM=dumb PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        "$@" /bin/bash -euo pipefail -c "umount -l /.host && cd \"\$0\" && $command" "${dir:-/}"
+  ' in_debian_root "$root" "$dir" "$command" "$@"
 }
 
 # debian_serves ADDRESS SUITE: whether the archive at ADDRESS serves SUITE; when not, says whether

@@ -79,8 +79,27 @@ at_once() {
   ! $failed
 }
 
+# row NAME: the Debian packages of NAME's row of .ci/packages.sh's table (sourced first), a Linux
+# cross preset's compiler added.
+row() {
+  local compiler
+  [ -n "${packages[$1]+x}" ] ||
+    fail "$1 has no row in .ci/packages.sh's table of packages: add [$1]=\"...\" with every Debian package it uses"
+  compiler=$(preset_compiler "$1" | sed -n 's/^\([a-z0-9_]*-linux-gnu[a-z]*\)-g++$/\1/p')
+  echo "${packages[$1]}${compiler:+ g++-$compiler}"
+}
+
 # presets KIND: the names of the presets of that kind (workflow, package), a line each.
 presets() { cmake --list-presets="$1" | sed -n 's/^  "\([^"]*\)".*/\1/p'; }
+
+# release_suite: the code name of the Debian release the release is made in (its root's, and its
+# programs' C library's but where a preset names another): RUBRICA_RELEASE_SUITE, whose one home
+# is CMakePresets.json's hidden release preset.
+release_suite() {
+  local preset
+  preset=$(presets package | sed -n 1p)
+  cmake --preset "$preset" -N 2>/dev/null | sed -n 's/^  RUBRICA_RELEASE_SUITE="\(.*\)"$/\1/p'
+}
 
 # cpack_setting PRESET NAME: a setting of the preset's CPack configuration, once configured.
 cpack_setting() { sed -n "s/^set($2 \"\(.*\)\")\$/\1/p" "build/$1/CPackConfig.cmake"; }
