@@ -67,8 +67,9 @@ debian_archive() {
 
 # debian_root ROOT SUITE VARIANT [PACKAGE...]: ROOT made anew, a minimal Debian root of SUITE
 # (mmdebstrap's VARIANT: minbase, as debootstrap makes, or apt, the smallest) with its updates and
-# security suites in its apt sources, from the archives debian_archive names, the PACKAGEs
-# installed with it, none recommended. The fastest way timed: mmdebstrap downloads all at once,
+# security suites in its apt sources and their lists kept (the release's bills read the suites'
+# Release files there), from the archives debian_archive names, the PACKAGEs installed with it,
+# none recommended. The fastest way timed: mmdebstrap downloads all at once,
 # and its eatmydata hook spares dpkg's syncs, needless in a root made anew on any failure. Its log
 # is ROOT.log, whose end a failure shows.
 debian_root() {
@@ -77,7 +78,7 @@ debian_root() {
   archive=$(debian_archive) && security=$(debian_archive security) || return 1
   packages=$(IFS=, && echo "$*")
   rm -rf "$root" && mkdir -p "$(dirname "$root")"
-  mmdebstrap --variant="$variant" --hook-dir=/usr/share/mmdebstrap/hooks/eatmydata \
+  mmdebstrap --variant="$variant" --hook-dir=/usr/share/mmdebstrap/hooks/eatmydata --skip=cleanup/apt/lists \
     ${packages:+"--include=$packages"} "$suite" "$root" "deb $archive $suite main" \
     "deb $archive $suite-updates main" "deb $security $suite-security main" >"$root.log" 2>&1 || {
     echo "mmdebstrap could not make a Debian $suite root in $root; the end of its log, $root.log:" >&2
