@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# What .ci/run checks of the presets on every invocation, whatever steps it is given, sourced by
-# it: each configure preset has a workflow preset (CI runs workflow presets only), or is named
-# in .ci/packages.sh's not_in_ci with the reason; the compiler each workflow preset's displayName
-# and description name is the one it sets; every package preset takes its C library from the
-# release's suite, or from the one .ci/packages.sh's other_libc_suites names for it; and
-# the README's table of platforms lists the compilers and processors the presets build with.
-# Each failure says the line to write. Needs no compiler installed: a compiler whose name has no
-# version is Debian's package of it, whose version apt knows.
+# The checks of the presets, sourced by .ci/run (check_presets on every run, whatever steps it is
+# given, and check_preset_texts ci on a run of CI's other presets) and by release/make.sh
+# (check_preset_texts release, in the release's root): each configure preset has a workflow preset
+# (CI runs workflow presets only), or is named in .ci/packages.sh's not_in_ci with the reason;
+# every package preset takes its C library from the release's suite, or from the one
+# .ci/packages.sh's other_libc_suites names for it; the compiler each workflow preset's
+# displayName and description name is the one it sets; and the README's table of platforms lists
+# the compilers and processors the presets build with. Each failure says the line to write. Needs
+# no compiler installed: a compiler whose name has no version is Debian's package of it, whose
+# version apt knows.
 # shellcheck disable=SC2154 # the data and functions of the files .ci/run sources
 
 # debian_majors PACKAGE...: "PACKAGE MAJOR" a line each, the major version of the Debian package
@@ -55,9 +57,11 @@ joined() {
   echo "$all"
 }
 
+# check_presets: what every run checks, whatever the machine: each configure preset has a workflow
+# preset or a reason in not_in_ci, and each package preset's C library is of the release's suite
+# or of the one other_libc_suites names for it.
 check_presets() {
-  local configure=() workflow=() name compiler text mention default debian values suite
-  local gcc=() clang=() libcxx=() cross=() listed=() windows='' row line display description expected
+  local configure=() workflow=() name suite expected
   mapfile -t configure < <(presets configure)
   mapfile -t workflow < <(presets workflow)
   for name in "${configure[@]}"; do
@@ -66,6 +70,29 @@ check_presets() {
     {\"name\": \"$name\", \"displayName\": \"WHAT IT BUILDS\", \"steps\": [{\"type\": \"configure\", \"name\": \"$name\"}, {\"type\": \"build\", \"name\": \"$name\"}, {\"type\": \"test\", \"name\": \"$name\"}]}
 or name it in .ci/packages.sh's not_in_ci, with the reason CI does not run it"
   done
+  for name in $(presets package); do
+    suite=$(cmake --preset "$name" -N 2>/dev/null | sed -n 's/^  RUBRICA_LIBC_SUITE="\(.*\)"$/\1/p')
+    expected=${other_libc_suites[$name]:-}
+    [ "$suite" = "$expected" ] ||
+      fail "$name takes its C library from Debian ${suite:-RUBRICA_RELEASE_SUITE}, and .ci/packages.sh's other_libc_suites says ${expected:-none} for it (with the reason): mend its RUBRICA_LIBC_SUITE or that table"
+  done
+  for name in "${!other_libc_suites[@]}"; do
+    [[ " $(presets package | xargs) " == *" $name "* ]] ||
+      fail ".ci/packages.sh's other_libc_suites names $name, which is no package preset: drop it"
+  done
+}
+
+# check_preset_texts KIND: the compilers each workflow preset's displayName and description name
+# ("GCC N", "Clang N", "GCC N's libstdc++", "Debian N ships"), and the README's table of platforms,
+# against this machine's Debian and its apt. KIND ci: the presets but the package presets, and
+# the row of Linux x86-64: .ci/run checks them on a machine that runs such presets. KIND release:
+# the package presets, and the rows of the cross compilers and Windows: release/make.sh checks
+# them in the release's root, whose Debian is the release's.
+check_preset_texts() {
+  local kind=$1 workflow=() archives=() name compiler text mention default debian values
+  local gcc=() clang=() libcxx=() cross=() listed=() windows='' row line display description
+  mapfile -t workflow < <(presets workflow)
+  mapfile -t archives < <(presets package)
   local -A majors=()
   local wanted=(g++) package major
   for name in "${workflow[@]}"; do
@@ -78,6 +105,11 @@ or name it in .ci/packages.sh's not_in_ci, with the reason CI does not run it"
   [ -n "$default" ] || fail "apt knows no version of g++ (apt-get update, as root, brings its lists)"
   debian=$(sed -n 's/^VERSION_ID="\([0-9]*\).*/\1/p' /etc/os-release)
   while IFS=$'\t' read -r name display description; do
+    if [[ " ${archives[*]} " == *" $name "* ]]; then
+      [ "$kind" = release ] || continue
+    else
+      [ "$kind" = ci ] || continue
+    fi
     text="$display $description"
     compiler=$(compiler_of "$name") || return 1
     # "GCC N's libstdc++" is Debian's own GCC's; "Debian N ships" the machine's release.
@@ -107,25 +139,17 @@ or name it in .ci/packages.sh's not_in_ci, with the reason CI does not run it"
       clang+=("${compiler#Clang }")
     fi
   done < <(cmake -P .ci/preset_texts.cmake)
-  # The C library's Debian release, of each package preset.
-  for name in $(presets package); do
-    suite=$(cmake --preset "$name" -N 2>/dev/null | sed -n 's/^  RUBRICA_LIBC_SUITE="\(.*\)"$/\1/p')
-    expected=${other_libc_suites[$name]:-}
-    [ "$suite" = "$expected" ] ||
-      fail "$name takes its C library from Debian ${suite:-RUBRICA_RELEASE_SUITE}, and .ci/packages.sh's other_libc_suites says ${expected:-none} for it (with the reason): mend its RUBRICA_LIBC_SUITE or that table"
-  done
-  for name in "${!other_libc_suites[@]}"; do
-    [[ " $(presets package | xargs) " == *" $name "* ]] ||
-      fail ".ci/packages.sh's other_libc_suites names $name, which is no package preset: drop it"
-  done
   # The README's table of platforms, from the presets.
-  mapfile -t gcc < <(printf '%s\n' "${gcc[@]}" | sort -un)
-  mapfile -t clang < <(printf '%s\n' "${clang[@]}" | sort -un)
-  mapfile -t libcxx < <(printf '%s\n' "${libcxx[@]}" | sort -un)
-  row="| Linux x86-64 | GCC $(joined "${gcc[@]}") with libstdc++; Clang $(joined "${clang[@]}") with libstdc++; Clang $(joined "${libcxx[@]}") with libc++; "
-  grep -qF -- "$row" README.md ||
-    fail "README.md's table of platforms must say, as the presets build (the rest of the line as it is):
+  if [ "$kind" = ci ]; then
+    mapfile -t gcc < <(printf '%s\n' "${gcc[@]}" | sort -un)
+    mapfile -t clang < <(printf '%s\n' "${clang[@]}" | sort -un)
+    mapfile -t libcxx < <(printf '%s\n' "${libcxx[@]}" | sort -un)
+    row="| Linux x86-64 | GCC $(joined "${gcc[@]}") with libstdc++; Clang $(joined "${clang[@]}") with libstdc++; Clang $(joined "${libcxx[@]}") with libc++; "
+    grep -qF -- "$row" README.md ||
+      fail "README.md's table of platforms must say, as the presets build (the rest of the line as it is):
 $row..."
+    return 0
+  fi
   line=$(grep '^| Linux .* cross compilers' README.md) ||
     fail "README.md's table of platforms has no row | Linux ... | Debian's GCC $default cross compilers, ... |"
   mapfile -t listed < <(cut -d '|' -f 2 <<<"$line" | sed 's/^ Linux //; s/ ([^)]*)//g; s/, /\n/g; s/ *$//' | sort)

@@ -125,6 +125,14 @@ if ! $in_root; then
   exit 0
 fi
 
+# What the package presets' texts and the README's rows say of their compilers, against the
+# root's, where the compilers are the release's.
+# shellcheck source=.ci/packages.sh
+. .ci/packages.sh
+# shellcheck source=.ci/presets.sh
+. .ci/presets.sh
+check_preset_texts release
+
 # The runtimes the installed compilers link into the programs are the newest Debian serves, as
 # an apt state of the release's own says (the machine's lists may be stale); the C libraries are
 # downloaded at the newest anyway.
