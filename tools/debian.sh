@@ -2,7 +2,7 @@
 # What the project's scripts ask of Debian: the package that holds a file, the machine's release,
 # its archive, roots of their own (made, and entered), and apt states of their own, for a build tree, the release or the watch (their own
 # sources, lists and cache; the machine's apt is neither used nor changed). Sourced by
-# tools/project.sh, release/updates.sh and .ci/debian.sh; CMake runs one as
+# tools/project.sh, release/updates.sh and release/cve_items.sh; CMake runs one as
 # `bash tools/debian.sh FUNCTION ARGUMENT...`. Every apt and dpkg output read here is read in the
 # C locale (LC_ALL=C before the command): apt translates its words (Candidate: is Kandidat: in
 # Swedish), dpkg its diversion lines. What is only shown stays in the user's language. And each
@@ -69,16 +69,16 @@ debian_archive() {
 # (mmdebstrap's VARIANT: minbase, as debootstrap makes, or apt, the smallest) with its updates and
 # security suites in its apt sources and their lists kept (the release's bills read the suites'
 # Release files there), from the archives debian_archive names, the PACKAGEs installed with it,
-# none recommended. The fastest way timed: mmdebstrap downloads all at once,
-# and its eatmydata hook spares dpkg's syncs, needless in a root made anew on any failure. Its log
-# is ROOT.log, whose end a failure shows.
+# none recommended. mmdebstrap downloads all at once, and dpkg's force-unsafe-io spares the syncs
+# that a root made anew on any failure does not need (its eatmydata hook, a little faster, needs
+# dpkg-dev on the host). Its log is ROOT.log, whose end a failure shows.
 debian_root() {
   local root=$1 suite=$2 variant=$3 archive security packages
   shift 3
   archive=$(debian_archive) && security=$(debian_archive security) || return 1
   packages=$(IFS=, && echo "$*")
   rm -rf "$root" && mkdir -p "$(dirname "$root")"
-  mmdebstrap --variant="$variant" --hook-dir=/usr/share/mmdebstrap/hooks/eatmydata --skip=cleanup/apt/lists \
+  mmdebstrap --variant="$variant" --dpkgopt=force-unsafe-io --skip=cleanup/apt/lists \
     ${packages:+"--include=$packages"} "$suite" "$root" "deb $archive $suite main" \
     "deb $archive $suite-updates main" "deb $security $suite-security main" >"$root.log" 2>&1 || {
     echo "mmdebstrap could not make a Debian $suite root in $root; the end of its log, $root.log:" >&2
