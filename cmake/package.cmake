@@ -1,7 +1,7 @@
 # The release archive, included by every configure: what the install rules put in it, packed by
 # CPack and packed again by cmake/repack.cmake (every cpack runs it) so that it is the same
-# whoever packs it; with RUBRICA_RELEASE, what only a release adds (release/release.cmake), and
-# the tests of the archive (tests/archive.cmake).
+# whoever packs it; with RUBRICA_RELEASE, what only a release adds (release/release.cmake). The
+# archive's tests are tests/archive.cmake, which tests/CMakeLists.txt includes.
 option(RUBRICA_RELEASE
        "A release archive's build: the notices of the runtimes linked into rubrica go in it (needs dpkg), and its tests check the archive"
        OFF)

@@ -20,7 +20,7 @@ if(NOT ARCHIVE)
   set(ARCHIVE rubrica-${VERSION}-Linux-x86_64.tar.gz)
 endif()
 set(release rubrica-${VERSION})
-# The start of each line the README must hold, in the order it holds them.
+# The start of each line the README must hold, in any order.
 set(starts
     "| `${ARCHIVE}` | "
     "| `${release}.tar.gz` | the sources | "
