@@ -45,3 +45,28 @@ with the versions \`bash .ci/run debian-$version\` prints"
   done
 }
 
+
+# check_paths: every path of the repository the documents name exists, so that a maintainer who
+# follows them finds it: in README.md, CONTRIBUTING.md, release/README.md and the comment that
+# opens each tracked script, each word that begins with a top-level folder of the sources (src/,
+# tests/, release/, tools/, cmake/, .ci/), a glob matching at least one file. Build output
+# (build/...), paths inside an archive and ~/... begin otherwise, and are left out.
+check_paths() {
+  local file word missing=()
+  while read -r file word; do
+    compgen -G "$word" >/dev/null || missing+=("$file: $word")
+  done < <(
+    {
+      for file in README.md CONTRIBUTING.md release/README.md; do
+        sed "s|^|$file |" "$file"
+      done
+      git ls-files | grep -E '\.(sh|cmake|pl|js)$|^\.ci/run$' | grep -v '^tests/archive/cyclonedx/' |
+        while read -r file; do
+          awk -v file="$file" 'NR == 1 && /^#!/ { next } /^(#|\/\/)/ { print file, $0; next } { exit }' "$file"
+        done
+    } | LC_ALL=C grep -oE '^[^ ]+ |(^|[^A-Za-z0-9_./~-])(\.ci|src|tests|release|tools|cmake)/[A-Za-z0-9_./*+-]*' |
+      awk '/ $/ { file = $1; next } { sub(/^[^.a-z]/, ""); sub(/[.,:;]+$/, ""); print file, $0 }' | sort -u
+  )
+  [ ${#missing[@]} -eq 0 ] ||
+    fail "the documents name paths that are not in the sources (mend the path, or the document):$(printf '\n  %s' "${missing[@]}")"
+}
