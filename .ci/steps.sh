@@ -105,5 +105,22 @@ step_cmake_4() {
   )
 }
 
-# The release, made and proved by its own script, with the step's jobs.
-step_release() { bash release/make.sh -j "$1"; }
+# The release, made and proved by its own script with the step's jobs, from a host of another
+# Debian release than the release's and this machine's: a minimal root of the newest Debian in
+# debian_releases that is not the release's suite, holding only what release/README.md says a
+# host needs (.ci/packages.sh's release row), the sources bound in it at their path. There
+# make.sh makes the release's own root, and builds and proves everything in it; so every run
+# shows that the release takes nothing of its host.
+step_release() {
+  local version host='' root=$PWD/build/release-host/root
+  for version in $(printf '%s\n' "${!debian_releases[@]}" | sort -n); do
+    [ "${debian_releases[$version]}" = "$(release_suite)" ] || host=${debian_releases[$version]}
+  done
+  [ -n "$host" ] || fail "debian_releases names no Debian release but the release's own, $(release_suite), to make the release from"
+  [ "$(id -u)" -eq 0 ] ||
+    fail "the release makes Debian roots, which needs root: run \`sudo bash .ci/run release\`, or leave it out with --skip release"
+  echo "--- the host: a minimal Debian $host root (log: $root.log)"
+  # shellcheck disable=SC2086 # the row is a list of packages
+  debian_root "$root" "$host" apt ${packages[release]}
+  in_debian_root "$root" "$PWD" "bash release/make.sh -j $1" CI="${CI:-}"
+}
