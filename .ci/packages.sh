@@ -15,7 +15,7 @@ declare -A packages=(
   [cmake-4]="$gcc g++ npm man-db"
   [userland]="busybox cmake make g++ libgtest-dev locales util-linux"
   # The host's needs alone: the release builds in a Debian root of its own (release_root).
-  [release]="git cmake mmdebstrap debian-archive-keyring util-linux"
+  [release]="git cmake mmdebstrap debian-archive-keyring util-linux mount"
   [gcc-12]="$gcc"
   [gcc-11]="$gcc g++-11"
   [clang-13]="$gcc clang-13"
@@ -41,8 +41,9 @@ declare -A packages=(
   [riscv64]="$cross lld-19"
   [windows]="$cross g++-mingw-w64-x86-64-posix wine wine64 zip"
 )
-# What release/make.sh installs in the release's root besides the package presets' rows.
-release_root="g++ git libdpkg-perl reprotest diffoscope-minimal faketime disorderfs locales-all zip wine wine64 man-db groff-base"
+# What release/make.sh installs in the release's root besides the package presets' rows; mount, as
+# in every root the project enters (tools/debian.sh's in_debian_root unmounts the host's view).
+release_root="mount g++ git libdpkg-perl reprotest diffoscope-minimal faketime disorderfs locales-all zip wine wine64 man-db groff-base"
 # The configure presets CI does not run on their own, each with the reason: none. A configure
 # preset without a workflow preset fails every run unless it is named here.
 declare -A not_in_ci=()
