@@ -9,7 +9,8 @@
 # cmake_versions.cmake); a row of
 # the README's table of distributions for each Debian release there, and none other (each
 # debian-N step checks the versions in its row); and the README's list of the CMake versions CI
-# builds with, which is the table's and the cmake-4 step's, the oldest first and the floor.
+# builds with, which is the table's and the cmake-4 step's, the oldest first and the floor; and no
+# row of the README's table of release files for an archive no package preset makes.
 check_documents() {
   local floor range line versions listed cmake_4 version file
   range=$(sed -n 's/^cmake_minimum_required(VERSION \([^)]*\))$/\1/p' CMakeLists.txt)
@@ -38,6 +39,20 @@ with the versions \`bash .ci/run debian-$version\` prints"
     fail "the oldest CMake CI builds with is ${versions[0]}, and cmake_minimum_required says $floor: move the floor to ${versions[0]} (its lower bound), and this names the copies to change"
   line="Prerequisites: CMake $floor or newer"
   grep -q "^$line" README.md || fail "README.md's prerequisites must begin: $line"
+  # Each row of the README's table of release files names an archive a package preset makes (each
+  # preset's Archive.ReadmeVersion checks that its own row is there).
+  local made=() system processor values preset
+  for preset in $(presets package); do
+    values=$(cmake --preset "$preset" -N 2>/dev/null)
+    system=$(sed -n 's/^  CMAKE_SYSTEM_NAME="\(.*\)"$/\1/p' <<<"$values")
+    processor=$(sed -n 's/^  CMAKE_SYSTEM_PROCESSOR="\(.*\)"$/\1/p' <<<"$values")
+    made+=("${system:-$(uname -s)}-${processor:-$(uname -m)}")
+  done
+  # shellcheck disable=SC2016 # the README's backquotes, not the shell's
+  while read -r line; do
+    [[ " ${made[*]} " == *" $line "* ]] ||
+      fail "README.md's table of release files has a row for rubrica-VERSION-$line, which no package preset makes (they make: ${made[*]}): drop the row"
+  done < <(sed -n 's/^| `rubrica-[0-9][0-9.]*-\([A-Za-z]*-[A-Za-z0-9_]*\)\.\(tar\.gz\|zip\)` |.*/\1/p' README.md)
   # The scripts the tests run under any CMake the README promises.
   line="cmake_minimum_required(VERSION $range)"
   for file in tests/man_page.cmake tests/watch/cve_items.cmake tests/watch/refuses.cmake tests/cmake_versions.cmake; do
