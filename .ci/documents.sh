@@ -53,6 +53,17 @@ with the versions \`bash .ci/run debian-$version\` prints"
     [[ " ${made[*]} " == *" $line "* ]] ||
       fail "README.md's table of release files has a row for rubrica-VERSION-$line, which no package preset makes (they make: ${made[*]}): drop the row"
   done < <(sed -n 's/^| `rubrica-[0-9][0-9.]*-\([A-Za-z]*-[A-Za-z0-9_]*\)\.\(tar\.gz\|zip\)` |.*/\1/p' README.md)
+  # The README's scanner lines name the Debian release of the release's suite.
+  local suite number=''
+  suite=$(release_suite)
+  for version in "${!debian_releases[@]}"; do
+    [ "${debian_releases[$version]}" != "$suite" ] || number=$version
+  done
+  [ -n "$number" ] || fail "the release's suite, $suite (RUBRICA_RELEASE_SUITE), is not in .ci/packages.sh's debian_releases: add it there"
+  for line in "trivy sbom --distro debian/$number rubrica-" "Every archive is \`debian/$number\` but the riscv64 one" "distro=debian-$number"; do
+    grep -qF -- "$line" README.md ||
+      fail "README.md's scanner lines must name the release's Debian, $number ($suite): write $line"
+  done
   # The scripts the tests run under any CMake the README promises.
   line="cmake_minimum_required(VERSION $range)"
   for file in tests/man_page.cmake tests/watch/cve_items.cmake tests/watch/refuses.cmake tests/cmake_versions.cmake; do

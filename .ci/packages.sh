@@ -47,9 +47,9 @@ release_root="mount g++ git libdpkg-perl reprotest diffoscope-minimal faketime d
 # The configure presets CI does not run on their own, each with the reason: none. A configure
 # preset without a workflow preset fails every run unless it is named here.
 declare -A not_in_ci=()
-# The package presets whose C library is not of this machine's Debian release, with it: Debian 12
-# has no riscv64 port, so riscv64's is Debian 13's (release/README.md says more). Every other
-# takes the machine's; .ci/presets.sh checks both against the presets.
+# The package presets whose C library is not of the release's suite, with the one it is of: the
+# release's Debian has no riscv64 port, so riscv64's is Debian 13's (release/README.md says more).
+# Every other takes the release's; .ci/presets.sh checks both against the presets.
 declare -A other_libc_suites=([riscv64]=trixie)
 # The Debian release each debian-N step builds on, by its version; each has a row, the same.
 declare -A debian_releases=([11]=bullseye [12]=bookworm [13]=trixie)

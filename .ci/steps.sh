@@ -120,7 +120,9 @@ step_release() {
   [ "$(id -u)" -eq 0 ] ||
     fail "the release makes Debian roots, which needs root: run \`sudo bash .ci/run release\`, or leave it out with --skip release"
   echo "--- the host: a minimal Debian $host root (log: $root.log)"
+  local start=$SECONDS
   # shellcheck disable=SC2086 # the row is a list of packages
   debian_root "$root" "$host" apt ${packages[release]}
+  echo "--- the host's root took $((SECONDS - start)) s"
   in_debian_root "$root" "$PWD" "bash release/make.sh -j $1" CI="${CI:-}"
 }
