@@ -10,7 +10,8 @@
 # the README's table of distributions for each Debian release there, and none other (each
 # debian-N step checks the versions in its row); and the README's list of the CMake versions CI
 # builds with, which is the table's and the cmake-4 step's, the oldest first and the floor; and no
-# row of the README's table of release files for an archive no package preset makes.
+# row of the README's table of release files for an archive no package preset makes. Given the
+# tasks of the run, it lets a debian-N step run before its release's row is there.
 check_documents() {
   local floor range line versions listed cmake_4 version file
   range=$(sed -n 's/^cmake_minimum_required(VERSION \([^)]*\))$/\1/p' CMakeLists.txt)
@@ -18,10 +19,14 @@ check_documents() {
   [ -n "$floor" ] || fail "CMakeLists.txt has no line cmake_minimum_required(VERSION MIN...MAX)"
   versions=()
   for version in $(printf '%s\n' "${!debian_releases[@]}" | sort -n); do
-    line=$(grep "^| Debian $version (${debian_releases[$version]}) | " README.md) ||
-      fail "README.md's table of distributions has no row for Debian $version: add
-| Debian $version (${debian_releases[$version]}) | CMAKE | GCC X.Y | GOOGLETEST |
-with the versions \`bash .ci/run debian-$version\` prints"
+    if ! line=$(grep "^| Debian $version (${debian_releases[$version]}) | " README.md); then
+      # The step that finds the row's versions runs before the row is there, and names it.
+      if [[ " $* " == *" debian-$version "* ]]; then
+        echo "README.md's table of distributions has no row for Debian $version yet: the debian-$version step names it" >&2
+        continue
+      fi
+      fail "README.md's table of distributions has no row for Debian $version: \`bash .ci/run debian-$version\` finds its versions and names the row to add"
+    fi
     versions+=("$(cut -d '|' -f 3 <<<"$line" | tr -d ' ')")
   done
   while read -r version; do
