@@ -69,6 +69,12 @@ check_documents() {
     grep -qF -- "$line" README.md ||
       fail "README.md's scanner lines must name the release's Debian, $number ($suite): write $line"
   done
+  # Every locale a tracked file names is one CI makes (.ci/packages.sh's locales).
+  local named
+  for named in $(git grep -hoE '[a-z]{2}_[A-Z]{2}\.UTF-8' | sort -u); do
+    [[ " ${locales[*]} " == *" $named "* ]] ||
+      fail "$(git grep -lF "$named" | xargs) names the locale $named, which .ci/packages.sh's locales lacks: add it there, or name one of ${locales[*]}"
+  done
   # The scripts the tests run under any CMake the README promises.
   line="cmake_minimum_required(VERSION $range)"
   for file in tests/man_page.cmake tests/watch/cve_items.cmake tests/watch/refuses.cmake tests/cmake_versions.cmake; do

@@ -80,6 +80,19 @@ or name it in .ci/packages.sh's not_in_ci, with the reason CI does not run it"
     [[ " $(presets package | xargs) " == *" $name "* ]] ||
       fail ".ci/packages.sh's other_libc_suites names $name, which is no package preset: drop it"
   done
+  # A libc++ preset's paths are of the libc++ it names; a linker a preset names, of its row.
+  local values libcxx linker mention
+  for name in "${workflow[@]}"; do
+    values=$(cmake --preset "$name" -N 2>/dev/null)
+    libcxx=$(sed -n 's/^  RUBRICA_LIBCXX="\(.*\)"$/\1/p' <<<"$values")
+    while read -r mention; do
+      [ -z "$mention" ] || [ "$mention" = "llvm-$libcxx/" ] ||
+        fail "$name's paths name $mention, and its RUBRICA_LIBCXX is ${libcxx:-none}: write llvm-$libcxx/ in them"
+    done < <(grep -oE 'llvm-[0-9]+/' <<<"$values" | sort -u)
+    linker=$(sed -n 's/^  RUBRICA_LIBC_LINKER="ld\.\(lld-[0-9]*\)"$/\1/p' <<<"$values")
+    [ -z "$linker" ] || [[ " ${packages[$name]} " == *" $linker "* ]] ||
+      fail "$name links with ld.$linker, and its row in .ci/packages.sh lacks $linker: add it"
+  done
 }
 
 # check_preset_texts KIND: the compilers each workflow preset's displayName and description name

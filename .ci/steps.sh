@@ -3,9 +3,13 @@
 # with JOBS jobs for its tools, in the run's clean clone; it fails with a message that says why.
 # shellcheck disable=SC2154 # the data and functions of the files .ci/run sources
 
+# Every clang-format of the step's row.
 step_format() {
-  clang-format-14 --dry-run -Werror src/*.h src/*.cpp tests/*.cpp
-  clang-format-19 --dry-run -Werror src/*.h src/*.cpp tests/*.cpp
+  local tool
+  for tool in ${packages[format]}; do
+    "$tool" --version
+    "$tool" --dry-run -Werror src/*.h src/*.cpp tests/*.cpp
+  done
 }
 
 # Every tracked shell script, known by its first line.

@@ -42,7 +42,13 @@ function(run)
   endif()
 endfunction()
 run(chmod -R u=rwX,go=rX ${top})
-run(touch -h -d @${epoch} ${entries})
+execute_process(COMMAND touch -h -d @${epoch} ${entries} WORKING_DIRECTORY ${CPACK_TOPLEVEL_DIRECTORY}
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "touch -h -d @${epoch} failed (${status}): a release archive is packed with GNU "
+                      "coreutils' touch, whose -d takes @SECONDS; make the release with bash release/make.sh, "
+                      "whose Debian root has it")
+endif()
 
 foreach(archive IN LISTS CPACK_PACKAGE_FILES)
   file(REMOVE ${archive})
@@ -53,7 +59,8 @@ foreach(archive IN LISTS CPACK_PACKAGE_FILES)
   else()
     execute_process(COMMAND tar --version OUTPUT_VARIABLE version)
     if(NOT version MATCHES "GNU tar")
-      message(FATAL_ERROR "a release .tar.gz needs GNU tar")
+      message(FATAL_ERROR "a release .tar.gz is packed with GNU tar, and tar --version says: ${version}"
+                          "make the release with bash release/make.sh, whose Debian root has GNU tar")
     endif()
     execute_process(COMMAND tar --create --format=gnu --no-recursion --files-from=entries
                             --owner=0 --group=0 --numeric-owner

@@ -90,7 +90,7 @@ for preset in "${archives[@]}"; do
   [ -f "build/$preset/static-libc.txt" ] || continue
   read -r package libc_version source <"build/$preset/static-libc.txt"
   if [ "$source" != glibc ]; then
-    echo "$preset links $package $libc_version statically, and its source ($source) is not to be had" >&2
+    echo "$preset links $package $libc_version statically, and its source ($source) is not to be had: the release carries only glibc's, so link $preset against Debian's glibc (RUBRICA_LIBC_ARCHITECTURE, release/README.md)" >&2
     exit 1
   fi
   deb=build/libc-source/glibc-source_${libc_version}_all.deb
@@ -98,7 +98,7 @@ for preset in "${archives[@]}"; do
   if [ ! -f "$deb" ]; then
     # Through the apt state the C library came by.
     [ -d "$state" ] || {
-      echo "$preset links $package $libc_version statically, and has no apt state ($state) to download its source by" >&2
+      echo "$preset links $package $libc_version statically, and has no apt state ($state) to download its source by: configure $preset again from scratch (rm -r build/$preset), which makes it" >&2
       exit 1
     }
     (cd build/libc-source && debian_apt "../../$state" apt-get download -qq "glibc-source=$libc_version") || {

@@ -11,7 +11,8 @@ use Dpkg::Control::HashCore;
 my ($folder) = @ARGV;
 die "usage: perl release/buildinfo.pl FOLDER\n" unless defined $folder && @ARGV == 1;
 my @buildinfo = glob "$folder/*.buildinfo";
-die "buildinfo: $folder holds no one *.buildinfo: @buildinfo\n" unless @buildinfo == 1;
+die "buildinfo: $folder must hold one *.buildinfo, and holds: @buildinfo (bash release/build.sh --files writes it)\n"
+    unless @buildinfo == 1;
 my $file = $buildinfo[0];
 
 open my $handle, '<', $file or die "buildinfo: cannot read $file: $!\n";

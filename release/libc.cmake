@@ -50,11 +50,13 @@ foreach(package libc6-dev linux-libc-dev)
   # linux-libc-dev is of architecture all from Debian 13 on.
   file(GLOB deb ${rubrica_libc_debs}/${package}_*.deb)
   if(NOT deb)
-    message(FATAL_ERROR "${rubrica_libc_debs} holds no ${package}")
+    message(FATAL_ERROR "${rubrica_libc_debs} holds no ${package}: its download was cut short; "
+                        "configure this tree again from scratch: rm -r ${PROJECT_BINARY_DIR}")
   endif()
   execute_process(COMMAND dpkg-deb --extract ${deb} ${rubrica_sysroot} RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
-    message(FATAL_ERROR "dpkg-deb cannot unpack ${deb}")
+    message(FATAL_ERROR "dpkg-deb cannot unpack ${deb}, which is damaged or cut short: configure this "
+                        "tree again from scratch: rm -r ${PROJECT_BINARY_DIR}")
   endif()
 endforeach()
 

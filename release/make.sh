@@ -62,7 +62,7 @@ if [ -n "$tag" ]; then
     fail "HEAD is tagged $tag, and CMakeLists.txt's project() says version $version: if ${tag#v} is the release's, set it in project(), commit, and move the tag there (git tag -d $tag, then step 5 of release/README.md); if $version is, move the tag: git tag -d $tag && git tag -a v$version -m \"rubrica $version\""
   newest=$(grep -m 1 '^## ' CHANGELOG.md)
   [[ $newest =~ ^"## ${tag#v} - "[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]] ||
-    fail "HEAD is tagged $tag, and CHANGELOG.md's first entry is \"$newest\", not \"## ${tag#v} - YYYY-MM-DD\""
+    fail "HEAD is tagged $tag, and CHANGELOG.md's first entry is \"$newest\", not \"## ${tag#v} - YYYY-MM-DD\": write that heading (step 2 of release/README.md), commit, and move the tag there (git tag -d $tag, then step 5)"
   $in_root || echo "release: the release of $tag"
 else
   $in_root || echo "release: a rehearsal: HEAD has no tag vX.Y.Z"
@@ -79,7 +79,7 @@ leave_out() {
 # reprotest's file order variation needs FUSE, which the root takes from the host.
 variations=+all,-user_group
 if ! [ -r /dev/fuse ] || ! [ -w /dev/fuse ]; then
-  $in_root || leave_out "reprotest's file order variation, which needs /dev/fuse open to this user"
+  $in_root || leave_out "reprotest's file order variation, which needs /dev/fuse open to this user (modprobe fuse, as root, makes it; in a container, it must be given one)"
   variations=$variations,-fileordering
 fi
 
@@ -142,7 +142,7 @@ newest=$(debian_newest "$PWD/build/apt" "${runtimes[@]}")
 for runtime in "${runtimes[@]}"; do
   installed=$(LC_ALL=C dpkg-query --show --showformat='${Version}' "$runtime")
   served=$(sed -n "s/^${runtime%%:*} //p" <<<"$newest")
-  [ -n "$served" ] || fail "Debian $(debian_suite) serves no $runtime, which a compiler of the release links in"
+  [ -n "$served" ] || fail "Debian $(debian_suite) serves no $runtime, which a compiler of the release links in: a package the root holds is no longer served, so make the root anew (rm -r build/release-root) and run make.sh again"
   if dpkg --compare-versions "$installed" lt "$served"; then
     leave_out "$runtime $served, the newest Debian serves; the root has $installed, as Debian served a newer one while it ran (run make.sh again, which brings the root up to date first)"
   fi
@@ -155,18 +155,19 @@ export SOURCE_DATE_EPOCH
 mapfile -t archives < <(presets package)
 # Each package preset's workflow, from scratch (a tree built before the packages changed would
 # not link again, and the rebuilds would differ from it): configure, build, pack, and the tests,
-# which unpack the archive cpack left in the tree; the archive tested is kept aside. Then, in the
-# same tree, the release's archive packed again without the tests (build.sh): the same bytes as
-# tested. Each preset is one chain, all at once.
-mkdir "$tmp/tested"
+# which unpack the archive cpack left in the tree; the archive tested is kept aside, in
+# build/tested. Then, in the same tree, the release's archive packed again without the tests
+# (build.sh): the same bytes as tested. Each preset is one chain, all at once.
+rm -rf build/tested && mkdir build/tested
 chain() {
   local file
   rm -rf "build/$1"
   CMAKE_BUILD_PARALLEL_LEVEL=$2 CTEST_PARALLEL_LEVEL=$2 cmake --workflow --preset "$1"
-  cp "build/$1/$(cpack_setting "$1" CPACK_PACKAGE_FILE_NAME)".* "$tmp/tested/"
+  cp "build/$1/$(cpack_setting "$1" CPACK_PACKAGE_FILE_NAME)".* build/tested/
   CMAKE_BUILD_PARALLEL_LEVEL=$2 bash release/build.sh --archive "$1"
   for file in "build/$1/$(cpack_setting "$1" CPACK_PACKAGE_FILE_NAME)".*; do
-    cmp "$file" "$tmp/tested/${file##*/}" || fail "${file##*/} is not the archive that was tested"
+    cmp "$file" "build/tested/${file##*/}" ||
+      fail "${file##*/} is not the archive that was tested: packed again without the tests, it differs, and the pack is not the same bytes for every packer (diffoscope build/tested/${file##*/} $file shows how)"
   done
 }
 # The jobs shared evenly, those left over to the last presets (Windows' tests under Wine take
@@ -212,9 +213,10 @@ task_watch() {
   watched "$older" 1
   grep -q "^${x86_64_bill%.cdx.json}: libc6-dev:amd64 2.36-9+deb12u13, newer: " "$TMPDIR/${older##*/}.watched" ||
     fail "the watch did not name the C library set back"
-  grep -q 'CVE-2026-0861' "$TMPDIR/${older##*/}.watched" || fail "the watch did not print CVE-2026-0861, fixed in u14"
+  grep -q 'CVE-2026-0861' "$TMPDIR/${older##*/}.watched" ||
+    fail "the watch did not print CVE-2026-0861, fixed in u14: if glibc's changelog no longer names it so, pin task_watch on a version and CVEs Debian's changelog gives today; else the watch's reading (release/cve_items.sh) is at fault"
   if grep -q 'CVE-2025-8058' "$TMPDIR/${older##*/}.watched"; then
-    fail "the watch printed CVE-2025-8058, which the bundled u13 fixed"
+    fail "the watch printed CVE-2025-8058, which the bundled u13 fixed: the watch's reading of the changelog (release/cve_items.sh) is at fault, or the pinned case (task_watch) no longer fits Debian's changelog"
   fi
   watch "$malformed"
   watched "$malformed" 2
@@ -293,8 +295,9 @@ task_followed() {
   lines=$(sed -n "/^${fence}sh\$/,/^$fence\$/p" README.md | sed '1d; $d')
   [ -n "$lines" ] || fail "README.md has no release lines for Linux"
   printf '%s\n' "$lines"
-  (cd "$dir" && HOME=$dir MANPAGER=cat bash -euc "$lines"$'\n''manpath') >"$TMPDIR/followed" ||
-    fail "the README's release lines failed"
+  (cd "$dir" && HOME=$dir MANPAGER=cat bash -euc "$lines"$'\n''manpath') >"$TMPDIR/followed" 2>&1 ||
+    fail "the README's release lines failed, printing:
+$(cat "$TMPDIR/followed")"
   grep -A2 -x Caio "$TMPDIR/followed" | cmp - <(rubrica_lines) || fail "rubrica did not print its lines"
   grep -q '^ *rubrica - file two persons' "$TMPDIR/followed" || fail "man rubrica did not show the page"
   [[ ":$(tail -n1 "$TMPDIR/followed"):" == *:/usr/share/man:* ]] ||

@@ -51,7 +51,8 @@ function(owners result)
       endif()
     endforeach()
     if(NOT owner)
-      message(FATAL_ERROR "no package in ${DEBS} holds ${real}")
+      message(FATAL_ERROR "the linker read ${real}, and no package in ${DEBS} holds it: the C library's "
+                          "download is incomplete; configure this tree again from scratch (rm -r the build tree)")
     endif()
     list(APPEND packages ${owner})
   endforeach()
@@ -59,7 +60,9 @@ function(owners result)
     execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../tools/debian.sh debian_owners ${paths}
                     OUTPUT_VARIABLE lines RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
-      message(FATAL_ERROR "dpkg does not know where some of these come from: ${paths}")
+      message(FATAL_ERROR "dpkg does not know where some of these come from: ${paths}. The notices need "
+                          "each file the linker read to be of an installed Debian package: build the "
+                          "release in its Debian root (bash release/make.sh), not with files of your own")
     endif()
     string(REGEX MATCHALL "[^\n]+" lines "${lines}")
     list(APPEND packages ${lines})

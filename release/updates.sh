@@ -23,7 +23,11 @@ error() {
 [ $# -eq 1 ] || error "usage: bash release/updates.sh FOLDER"
 [ -d "$1" ] || error "$1 is not a folder"
 bills=("$1"/*.cdx.json)
-[ -f "${bills[0]}" ] || error "$1 holds no bill of materials (*.cdx.json)"
+[ -f "${bills[0]}" ] || error "$1 holds no bill of materials (*.cdx.json): download a release's files into it"
+for tool in apt-get dpkg; do
+  command -v "$tool" >/dev/null ||
+    error "the watch asks Debian through apt states of its own, and needs a Debian machine's apt-get and dpkg (a Debian root or container will do)"
+done
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export TMPDIR=$tmp

@@ -48,12 +48,12 @@ AnnotatedTagOfAnotherVersion)
 ChangelogOfAnotherVersion)
   entry "## 0.9.0 - 2026-12-24"
   git tag "v$version"
-  expected="release: HEAD is tagged v$version, and CHANGELOG.md's first entry is \"## 0.9.0 - 2026-12-24\", not \"## $version - YYYY-MM-DD\""
+  expected="release: HEAD is tagged v$version, and CHANGELOG.md's first entry is \"## 0.9.0 - 2026-12-24\", not \"## $version - YYYY-MM-DD\": write that heading (step 2 of release/README.md), commit, and move the tag there (git tag -d v$version, then step 5)"
   ;;
 ChangelogUnreleased)
   entry "## Unreleased"
   git tag -a "v$version" -m "rubrica $version"
-  expected="release: HEAD is tagged v$version, and CHANGELOG.md's first entry is \"## Unreleased\", not \"## $version - YYYY-MM-DD\""
+  expected="release: HEAD is tagged v$version, and CHANGELOG.md's first entry is \"## Unreleased\", not \"## $version - YYYY-MM-DD\": write that heading (step 2 of release/README.md), commit, and move the tag there (git tag -d v$version, then step 5)"
   ;;
 TwoTags)
   # The tag that sorts first is this version's, so that only the check of their number trips.
