@@ -41,7 +41,7 @@ step_debian() {
   fi
   rm -rf "$root/root/rubrica" "$root/root/.local"
   mkdir -p "$root/root/rubrica"
-  git ls-files -z | xargs -0 cp --parents -t "$root/root/rubrica"
+  copy_tracked "$root/root/rubrica"
   packages=$(sed -n 's/^    sudo \(apt-get install [^#]*[^ #]\) *# Debian.*/\1/p' README.md)
   [ -n "$packages" ] || fail "README.md has no line that installs the Debian packages"
   echo "$packages man-db"

@@ -14,9 +14,8 @@
 # debian_majors PACKAGE...: "PACKAGE MAJOR" a line each, the major version of the Debian package
 # apt would install (4:12.2.0-3: 12), asked of apt once.
 debian_majors() {
-  LC_ALL=C apt-cache policy "$@" 2>/dev/null | awk '
-    /^[^ ].*:$/ { package = substr($0, 1, length($0) - 1) }
-    /^  Candidate: / && $2 != "(none)" { sub(/^[0-9]+:/, "", $2); split($2, part, "."); print package, part[1] }'
+  LC_ALL=C apt-cache policy "$@" 2>/dev/null | debian_candidates |
+    awk '{ sub(/^[0-9]+:/, "", $2); split($2, part, "."); print $1, part[1] }'
 }
 
 # compiler_of PRESET: "GCC N" or "Clang N", the compiler the preset sets, or nothing for none. A
@@ -116,7 +115,7 @@ check_preset_texts() {
   done < <(debian_majors "${wanted[@]}")
   default=${majors[g++]:-}
   [ -n "$default" ] || fail "apt knows no version of g++ (apt-get update, as root, brings its lists)"
-  debian=$(sed -n 's/^VERSION_ID="\([0-9]*\).*/\1/p' /etc/os-release)
+  debian=$(debian_os_release VERSION_ID)
   while IFS=$'\t' read -r name display description; do
     if [[ " ${archives[*]} " == *" $name "* ]]; then
       [ "$kind" = release ] || continue

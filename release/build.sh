@@ -61,7 +61,7 @@ git -c tar.umask=0022 archive --format=tar.gz --prefix="rubrica-$version/" \
 {
   printf 'Format: 1.0\nSource: rubrica\nVersion: %s\nGit-Commit: %s\n' "$version" "$(git rev-parse HEAD)"
   printf 'Build-Architecture: %s\n' "$(dpkg --print-architecture)"
-  printf 'Build-Distribution: %s\n' "$(sed -n 's/^PRETTY_NAME="\(.*\)"$/\1/p' /etc/os-release)"
+  printf 'Build-Distribution: %s\n' "$(debian_os_release PRETTY_NAME)"
   printf 'Environment:\n SOURCE_DATE_EPOCH="%s"\n' "$SOURCE_DATE_EPOCH"
   printf 'Packed-With:\n'
   debian_packages "$(command -v cmake)" "$(command -v tar)" "$(command -v gzip)" \

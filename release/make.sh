@@ -57,7 +57,7 @@ mapfile -t tags < <(git tag --points-at HEAD --list 'v[0-9]*.[0-9]*.[0-9]*')
 [ ${#tags[@]} -le 1 ] || fail "HEAD is tagged ${tags[*]}: a release is of one version"
 tag=${tags[0]:-}
 if [ -n "$tag" ]; then
-  version=$(sed -n 's/^project(rubrica VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)
+  version=$(cmake -P tools/project_version.cmake)
   [ "v$version" = "$tag" ] ||
     fail "HEAD is tagged $tag, and CMakeLists.txt's project() says version $version: if ${tag#v} is the release's, set it in project(), commit, and move the tag there (git tag -d $tag, then step 5 of release/README.md); if $version is, move the tag: git tag -d $tag && git tag -a v$version -m \"rubrica $version\""
   newest=$(grep -m 1 '^## ' CHANGELOG.md)

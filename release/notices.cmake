@@ -6,10 +6,11 @@
 # package and its version. When the C library itself (libc.a) is linked in, STATIC_LIBC names its
 # package, version and source package, for the release to carry that source; otherwise the file
 # is removed. A file under SYSROOT comes from one of the Debian packages (.deb files) in DEBS,
-# unpacked there, downloaded from SUITE, whose InRelease file is kept with them.
+# unpacked there, downloaded from SUITE, whose InRelease file is kept with them; an installed
+# package is of MACHINE_SUITE, this machine's Debian release.
 # Usage: cmake -D MAP=... -D COMPILER=... -D LINKER=<the linker that links> -D STRIP=... -D NOTICES=<dir>
 #              -D PACKAGES=<file> -D STATIC_LIBC=<file> -D BILL=<file> -D VERSION=<rubrica's>
-#              [-D SYSROOT=<dir> -D DEBS=<dir> -D SUITE=...] -P notices.cmake
+#              -D MACHINE_SUITE=... [-D SYSROOT=<dir> -D DEBS=<dir> -D SUITE=...] -P notices.cmake
 cmake_minimum_required(VERSION 3.25)
 
 # Each runtime's licence, by Debian source package, as an SPDX expression (a note may follow in
@@ -190,8 +191,11 @@ function(source_component result name version release)
   set(${result} "${json}" PARENT_SCOPE)
 endfunction()
 
-file(STRINGS /etc/os-release machine_suite REGEX "^VERSION_CODENAME=")
-string(REPLACE "VERSION_CODENAME=" "" machine_suite "${machine_suite}")
+set(machine_suite ${MACHINE_SUITE})
+if(NOT machine_suite)
+  message(FATAL_ERROR "MACHINE_SUITE is empty: the notices need this machine's Debian release, of which "
+                      "the installed packages are (release/release.cmake passes it)")
+endif()
 
 file(REMOVE_RECURSE ${NOTICES})
 set(list "# Bundled in rubrica\n\nThe program in this archive contains code of these components,\n")

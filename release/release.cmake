@@ -17,11 +17,8 @@ endif()
 # elsewhere its compilers, runtimes and tools are not the release's, and a link would fail late or
 # bundle what the release does not.
 set(RUBRICA_RELEASE_SUITE "" CACHE STRING "The Debian release a release archive is built in, by its code name")
-set(host "")
-if(EXISTS /etc/os-release)
-  file(STRINGS /etc/os-release host REGEX "^VERSION_CODENAME=")
-  string(REPLACE "VERSION_CODENAME=" "" host "${host}")
-endif()
+execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../tools/debian.sh debian_os_release VERSION_CODENAME
+                OUTPUT_VARIABLE host OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(NOT RUBRICA_RELEASE_SUITE OR NOT host STREQUAL RUBRICA_RELEASE_SUITE)
   message(FATAL_ERROR "This release archive is built in Debian ${RUBRICA_RELEASE_SUITE}, and this host is "
                       "${host}: bash release/make.sh makes it, in a root of that release of its own")
@@ -46,7 +43,7 @@ add_custom_command(TARGET rubrica POST_BUILD
                            -D STATIC_LIBC=${PROJECT_BINARY_DIR}/static-libc.txt
                            -D BILL=${PROJECT_BINARY_DIR}/bill.json -D VERSION=${PROJECT_VERSION}
                            -D SYSROOT=${rubrica_sysroot} -D DEBS=${rubrica_libc_debs}
-                           -D SUITE=${RUBRICA_LIBC_SUITE}
+                           -D SUITE=${RUBRICA_LIBC_SUITE} -D MACHINE_SUITE=${host}
                            -P ${CMAKE_CURRENT_LIST_DIR}/notices.cmake
                    VERBATIM)
 install(DIRECTORY ${PROJECT_BINARY_DIR}/notices/ DESTINATION ${CMAKE_INSTALL_DOCDIR})

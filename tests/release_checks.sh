@@ -10,9 +10,9 @@ cd "$2"
 repo=$(mktemp -d)
 trap 'rm -rf "$repo"' EXIT
 # The tracked files and the new ones git does not ignore, as the working tree has them.
-git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' file; do
-  [ ! -e "$file" ] || { mkdir -p "$repo/$(dirname "$file")" && cp -P -- "$file" "$repo/$file"; }
-done
+# shellcheck source=tools/project.sh
+. tools/project.sh
+copy_tracked "$repo" --others
 cd "$repo"
 # Neither the developer's git configuration (a signing key, hooks) nor the system's applies.
 export GIT_CONFIG_GLOBAL=/dev/null GIT_CONFIG_NOSYSTEM=1
@@ -21,8 +21,7 @@ export GIT_COMMITTER_NAME=rubrica GIT_COMMITTER_EMAIL=rubrica@example.invalid
 git init -q
 commit() { git add -A && git commit -q --allow-empty -m "$1"; }
 commit "The working tree"
-version=$(sed -n 's/^project(rubrica VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)
-[ -n "$version" ] || { echo "FAIL: CMakeLists.txt's project() names no version" >&2 && exit 1; }
+version=$(cmake -P tools/project_version.cmake)
 # entry HEADING: CHANGELOG.md's first heading made HEADING, and committed.
 entry() {
   awk -v heading="$1" '!done && /^## / { print heading; done = 1; next } { print }' CHANGELOG.md >CHANGELOG.md.new

@@ -40,8 +40,13 @@ debian_owners() {
   done | sort -u
 }
 
+# debian_os_release FIELD: a field of this machine's /etc/os-release, unquoted (VERSION_CODENAME,
+# VERSION_ID, PRETTY_NAME); nothing on a host without it. The one place the scripts, and the
+# release's CMake (as `bash tools/debian.sh debian_os_release FIELD`), read it.
+debian_os_release() { sed -n "s/^$1=\"\{0,1\}\([^\"]*\)\"\{0,1\}\$/\1/p" /etc/os-release 2>/dev/null || true; }
+
 # debian_suite: the code name of this machine's Debian release (none on a host of another family).
-debian_suite() { sed -n 's/^VERSION_CODENAME=//p' /etc/os-release 2>/dev/null || true; }
+debian_suite() { debian_os_release VERSION_CODENAME; }
 
 # debian_archive [security]: the address of Debian's archive (or of its security archive), as
 # this machine's apt sources name it for the machine's own release, or as the variable
@@ -166,9 +171,14 @@ debian_apt_state() {
 debian_newest() {
   local state=$1
   shift
-  LC_ALL=C debian_apt "$state" apt-cache policy "${@%%:*}" 2>/dev/null |
-    awk '/^[^ ].*:$/ { package = substr($0, 1, length($0) - 1) }
-         /^  Candidate: / && $2 != "(none)" { print package, $2 }'
+  LC_ALL=C debian_apt "$state" apt-cache policy "${@%%:*}" 2>/dev/null | debian_candidates
+}
+
+# debian_candidates: from apt-cache policy's output (in the C locale) on stdin, "PACKAGE VERSION",
+# a line for each package with a candidate: the one reading of apt's Candidate: lines.
+debian_candidates() {
+  awk '/^[^ ].*:$/ { package = substr($0, 1, length($0) - 1) }
+       /^  Candidate: / && $2 != "(none)" { print package, $2 }'
 }
 
 # debian_libc_version STATE: the version of Debian's C library a release links, of the apt state

@@ -89,6 +89,17 @@ row() {
   echo "${packages[$1]}${compiler:+ g++-$compiler}"
 }
 
+# copy_tracked DIR [--others]: the files git tracks, as the working tree has them, copied into
+# DIR; with --others, the new files git does not ignore too. The one way the scripts make a copy
+# of the sources as a clone holds them.
+copy_tracked() {
+  local dir=$1 file
+  shift
+  git ls-files -z --cached ${1:+--others --exclude-standard} | while IFS= read -r -d '' file; do
+    [ ! -e "$file" ] || { mkdir -p "$dir/$(dirname "$file")" && cp -P -- "$file" "$dir/$file"; }
+  done
+}
+
 # presets KIND: the names of the presets of that kind (workflow, package), a line each.
 presets() { cmake --list-presets="$1" | sed -n 's/^  "\([^"]*\)".*/\1/p'; }
 
