@@ -60,8 +60,7 @@ if [ -n "$tag" ]; then
   version=$(cmake -P tools/project_version.cmake)
   [ "v$version" = "$tag" ] ||
     fail "HEAD is tagged $tag, and CMakeLists.txt's project() says version $version: if ${tag#v} is the release's, set it in project(), commit, and move the tag there (git tag -d $tag, then step 5 of release/README.md); if $version is, move the tag: git tag -d $tag && git tag -a v$version -m \"rubrica $version\""
-  newest=$(grep -m 1 '^## ' CHANGELOG.md)
-  [[ $newest =~ ^"## ${tag#v} - "[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]] ||
+  newest=$(cmake -D VERSION="${tag#v}" -P tools/changelog.cmake 2>/dev/null) ||
     fail "HEAD is tagged $tag, and CHANGELOG.md's first entry is \"$newest\", not \"## ${tag#v} - YYYY-MM-DD\": write that heading (step 2 of release/README.md), commit, and move the tag there (git tag -d $tag, then step 5)"
   $in_root || echo "release: the release of $tag"
 else

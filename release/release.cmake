@@ -6,8 +6,9 @@
 # The changelog's first entry is this version's, or the changes gathered since: a version in
 # project() that the changelog does not name is one bumped without saying what changed. A
 # release of a tag needs the dated entry, which release/make.sh checks before it builds.
-file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md newest REGEX "^## " LIMIT_COUNT 1)
-if(NOT newest MATCHES "^## (${PROJECT_VERSION} - [0-9]+-[0-9]+-[0-9]+|Unreleased)$")
+set(newest "${rubrica_changelog_first}")
+if(NOT newest STREQUAL "## Unreleased" AND NOT (newest MATCHES "${rubrica_dated_heading}" AND CMAKE_MATCH_1
+                                                STREQUAL PROJECT_VERSION))
   message(FATAL_ERROR "CHANGELOG.md's first entry is \"${newest}\": a build of "
                       "${PROJECT_VERSION} needs \"## ${PROJECT_VERSION} - YYYY-MM-DD\" or "
                       "\"## Unreleased\" first")
