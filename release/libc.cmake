@@ -46,6 +46,7 @@ if(NOT debs)
   list(GET release 0 release)
   configure_file(${release} ${rubrica_libc_debs}/InRelease COPYONLY)
 endif()
+set(unpacked "")
 foreach(package libc6-dev linux-libc-dev)
   # linux-libc-dev is of architecture all from Debian 13 on.
   file(GLOB deb ${rubrica_libc_debs}/${package}_*.deb)
@@ -53,12 +54,14 @@ foreach(package libc6-dev linux-libc-dev)
     message(FATAL_ERROR "${rubrica_libc_debs} holds no ${package}: its download was cut short; "
                         "configure this tree again from scratch: rm -r ${PROJECT_BINARY_DIR}")
   endif()
-  execute_process(COMMAND dpkg-deb --extract ${deb} ${rubrica_sysroot} RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "dpkg-deb cannot unpack ${deb}, which is damaged or cut short: configure this "
-                        "tree again from scratch: rm -r ${PROJECT_BINARY_DIR}")
-  endif()
+  list(APPEND unpacked ${deb})
 endforeach()
+execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../tools/debian.sh debian_extract ${rubrica_sysroot} ${unpacked}
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the C library's packages could not be unpacked (see above): configure this tree "
+                      "again from scratch: rm -r ${PROJECT_BINARY_DIR}")
+endif()
 
 # A linker of its own: a folder in which it is called ld, which the compiler looks in first (-B).
 if(RUBRICA_LIBC_LINKER)

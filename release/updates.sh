@@ -60,9 +60,9 @@ fetch() {
   local dir=$tmp/debs/$2=${3:-newest}
   if [ ! -d "$dir" ]; then
     mkdir -p "$dir"
-    (cd "$dir" && { debian_apt "$1" apt-get download -qq "$2${3:+=$3}" 2>/dev/null ||
-      debian_apt "$1" apt-get download -qq "$2"; }) >&2 || error "Debian serves no $2 to download"
-    dpkg-deb --extract "$dir"/*.deb "$dir/x"
+    { debian_download "$1" "$dir" "$2${3:+=$3}" 2>/dev/null || debian_download "$1" "$dir" "$2"; } >&2 ||
+      error "Debian serves no $2 to download"
+    debian_extract "$dir/x" "$dir"/*.deb || error "the watch cannot read $2's package"
   fi
   echo "$dir"
 }

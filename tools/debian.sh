@@ -201,6 +201,29 @@ debian_libc_version() {
   echo "$best"
 }
 
+# debian_download STATE DEBS PACKAGE[=VERSION]...: the packages downloaded into the folder DEBS
+# through the apt state STATE; debian_extract ROOT DEB...: the .deb files unpacked into ROOT. The one
+# way the build trees, the release and the watch fetch and unpack Debian's packages, each failure
+# saying why and what to do.
+debian_download() {
+  local state=$1 debs=$2
+  shift 2
+  (cd "$debs" && debian_apt "$state" apt-get download -qq "$@") || {
+    echo "Debian's archive did not serve $* for $(cat "$state/architecture") of $(cat "$state/suite") (apt's message above says why: no network, no Debian archive in this machine's apt sources or RUBRICA_DEBIAN_ARCHIVE, or a version no longer served); once mended, run again" >&2
+    return 1
+  }
+}
+debian_extract() {
+  local root=$1 deb
+  shift
+  for deb in "$@"; do
+    LC_ALL=C dpkg-deb --extract "$deb" "$root" || {
+      echo "dpkg-deb cannot unpack $deb, which is damaged or cut short: remove it, and run again" >&2
+      return 1
+    }
+  done
+}
+
 # debian_libc STATE ARCHITECTURE SUITE DEBS: downloads into the folder DEBS Debian's C library
 # for ARCHITECTURE from SUITE (libc6-dev, with linux-libc-dev for its headers), at the version
 # debian_libc_version gives. STATE is the apt state made for it, which finds the source later.
@@ -208,7 +231,7 @@ debian_libc() {
   local version
   debian_apt_state "$1" "$2" "$3"
   version=$(debian_libc_version "$1")
-  (cd "$4" && debian_apt "$1" apt-get download -qq "libc6-dev=$version" linux-libc-dev)
+  debian_download "$1" "$4" "libc6-dev=$version" linux-libc-dev
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
