@@ -21,7 +21,7 @@ plan() {
     if [[ " ${longest[*]} " == *" $name "* ]]; then
       echo ".ci/run's list of the longest steps names $name, which is no step or workflow preset: rename or drop it" >&2
     else
-      echo "no step or workflow preset is called $name. The steps: ${steps[*]}; \`cmake --list-presets=workflow\` lists the presets" >&2
+      echo "no step or workflow preset is called $name: \`bash .ci/run --help\` lists them" >&2
     fi
     return 1
   done

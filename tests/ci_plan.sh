@@ -44,8 +44,8 @@ check 4 'gcc-12 format gcc-12 memcheck' '' 'memcheck gcc-12 format' ''
 # Skipping leaves out; the full run without the release runs no package preset.
 check 4 '' 'release debian-11 debian-12' 'memcheck cmake-4 readme format gcc-12' ''
 check 4 'format' 'format' '' 'every step is skipped' 1
-check 4 'gcc-99' '' '' "no step or workflow preset is called gcc-99. The steps: ${steps[*]}; \`cmake --list-presets=workflow\` lists the presets" 1
-check 4 'format' 'gcc-99' '' "no step or workflow preset is called gcc-99. The steps: ${steps[*]}; \`cmake --list-presets=workflow\` lists the presets" 1
+check 4 'gcc-99' '' '' "no step or workflow preset is called gcc-99: \`bash .ci/run --help\` lists them" 1
+check 4 'format' 'gcc-99' '' "no step or workflow preset is called gcc-99: \`bash .ci/run --help\` lists them" 1
 longest+=(clang-99)
 check 4 'format' '' '' ".ci/run's list of the longest steps names clang-99, which is no step or workflow preset: rename or drop it" 1
 
