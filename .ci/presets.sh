@@ -64,6 +64,8 @@ check_presets() {
   mapfile -t configure < <(presets configure)
   mapfile -t workflow < <(presets workflow)
   for name in "${configure[@]}"; do
+    # A developer's own presets (CMakeUserPresets.json) are theirs, not CI's.
+    grep -qF "\"name\": \"$name\"" CMakePresets.json || continue
     [[ " ${workflow[*]} " == *" $name "* || -n "${not_in_ci[$name]+x}" ]] ||
       fail "the configure preset $name has no workflow preset, and CI runs workflow presets only: add to CMakePresets.json its build and test presets and
     {\"name\": \"$name\", \"displayName\": \"WHAT IT BUILDS\", \"steps\": [{\"type\": \"configure\", \"name\": \"$name\"}, {\"type\": \"build\", \"name\": \"$name\"}, {\"type\": \"test\", \"name\": \"$name\"}]}
