@@ -83,8 +83,11 @@ at_once() {
 # cross preset's compiler added.
 row() {
   local compiler
-  [ -n "${packages[$1]+x}" ] ||
+  # Called where a failure is tested (row ... || return 1), where set -e does not stop it.
+  [ -n "${packages[$1]+x}" ] || {
     fail "$1 has no row in .ci/packages.sh's table of packages: add [$1]=\"...\" with every Debian package it uses"
+    return 1
+  }
   compiler=$(preset_compiler "$1" | sed -n 's/^\([a-z0-9_]*-linux-gnu[a-z]*\)-g++$/\1/p')
   echo "${packages[$1]}${compiler:+ g++-$compiler}"
 }
