@@ -30,20 +30,26 @@ compiler_of() {
   clang++-[0-9]*) echo "Clang ${compiler#clang++-}" ;;
   *g++*)
     package=$(compiler_package "$1")
-    [ -n "${majors[$package]:-}" ] ||
+    [ -n "${majors[$package]:-}" ] || {
       fail "apt knows no version of $package, $1's compiler (apt-get update, as root, brings its lists)"
+      return 1
+    }
     echo "GCC ${majors[$package]}"
     ;;
   *) fail "$1's compiler $compiler is none .ci/presets.sh knows the version of: add its form to compiler_of" ;;
   esac
 }
 
-# compiler_package PRESET: the one g++-* package of the preset's row that is not g++-N.
+# compiler_package PRESET: the one g++-* package of the preset's row that is not g++-N. Like
+# compiler_of, it returns after its failure itself: it runs in a command substitution, which set -e
+# does not stop.
 compiler_package() {
   local package
   package=$(row "$1" | tr ' ' '\n' | grep '^g++-' | grep -v '^g++-[0-9]*$')
-  [ "$(wc -w <<<"$package")" -eq 1 ] ||
+  [ "$(wc -w <<<"$package")" -eq 1 ] || {
     fail "$1's compiler has no version in its name, and its row in .ci/packages.sh names not one g++-* package for it, but: ${package:-none}"
+    return 1
+  }
   echo "$package"
 }
 
@@ -110,7 +116,10 @@ check_preset_texts() {
   local -A majors=()
   local wanted=(g++) package major
   for name in "${workflow[@]}"; do
-    [[ $(preset_compiler "$name") != *-g++* ]] || wanted+=("$(compiler_package "$name")")
+    [[ $(preset_compiler "$name") != *-g++* ]] || {
+      package=$(compiler_package "$name") || return 1
+      wanted+=("$package")
+    }
   done
   while read -r package major; do
     majors[$package]=$major
