@@ -120,7 +120,9 @@ if ! $in_root; then
       --no-install-recommends install ${wanted[*]} >/dev/null && apt-get -y -qq upgrade >/dev/null"
   fi
   took "the root"
-  in_debian_root "$root" "$PWD" "bash release/make.sh --in-root -j $jobs" CI="${CI:-}"
+  # The user's locale goes in too (the root has every one, locales-all), for what is shown.
+  mapfile -t locale < <(env | grep -E '^(LANG|LANGUAGE|LC_[A-Z]+)=' || true)
+  in_debian_root "$root" "$PWD" "bash release/make.sh --in-root -j $jobs" CI="${CI:-}" "${locale[@]}"
   exit 0
 fi
 
