@@ -134,9 +134,9 @@ fi
 . .ci/presets.sh
 check_preset_texts release
 
-# The runtimes the installed compilers link into the programs are the newest Debian serves, as
-# an apt state of the release's own says (the machine's lists may be stale); the C libraries are
-# downloaded at the newest anyway.
+# The runtimes the root's compilers link into the programs are the newest Debian serves, as an
+# apt state of the release's own says (Debian may have published one since the root was made);
+# the C libraries are downloaded at the newest anyway.
 debian_apt_state "$PWD/build/apt" "$(dpkg --print-architecture)" "$(debian_suite)"
 mapfile -t runtimes < <(release_runtimes)
 newest=$(debian_newest "$PWD/build/apt" "${runtimes[@]}")
