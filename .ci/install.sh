@@ -22,12 +22,9 @@ missing() {
 # prepare NAME...: every package of the NAMEs' rows, and the locales if a row names the locales
 # package.
 prepare() {
-  local name line rows=() wanted=() absent=() locale available
-  for name in "$@"; do
-    line=$(row "$name") || return 1
-    rows+=("$line")
-  done
-  mapfile -t wanted < <(printf '%s\n' "${rows[@]}" | tr ' ' '\n' | sed '/^$/d' | sort -u)
+  local listed wanted=() absent=() locale available
+  listed=$(rows_packages "$@") || return 1
+  mapfile -t wanted <<<"$listed"
   mapfile -t absent < <(missing "${wanted[@]}")
   if [ "${CI:-}" = true ] && [ ${#absent[@]} -gt 0 ]; then
     $sudo apt-get update -qq

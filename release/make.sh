@@ -101,11 +101,9 @@ if ! $in_root; then
   . .ci/packages.sh
   mapfile -t archives < <(presets package)
   suite=$(release_suite)
-  wanted=("$release_root")
-  for preset in "${archives[@]}"; do
-    wanted+=("$(row "$preset")")
-  done
-  mapfile -t wanted < <(printf '%s\n' "${wanted[@]}" | tr ' ' '\n' | sed '/^$/d' | sort -u)
+  listed=$(rows_packages "${archives[@]}")
+  # shellcheck disable=SC2086 # release_root is a list of packages
+  mapfile -t wanted < <(printf '%s\n' $release_root $listed | sort -u)
   root=$PWD/build/release-root/root
   # Made anew for a release of a tag, in CI, and when none is there; a rehearsal's next run takes
   # the one made before, brought up to what its suites serve.

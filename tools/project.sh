@@ -103,6 +103,16 @@ copy_tracked() {
   done
 }
 
+# rows_packages NAME...: the Debian packages of the NAMEs' rows together, a line each, each once.
+rows_packages() {
+  local name line rows=()
+  for name in "$@"; do
+    line=$(row "$name") || return 1
+    rows+=("$line")
+  done
+  printf '%s\n' "${rows[@]}" | tr ' ' '\n' | sed '/^$/d' | sort -u
+}
+
 # presets KIND: the names of the presets of that kind (workflow, package), a line each.
 presets() { cmake --list-presets="$1" | sed -n 's/^  "\([^"]*\)".*/\1/p'; }
 
