@@ -88,7 +88,7 @@ row() {
     fail "$1 has no row in .ci/packages.sh's table of packages: add [$1]=\"...\" with every Debian package it uses"
     return 1
   }
-  compiler=$(preset_compiler "$1" | sed -n 's/^\([a-z0-9_]*-linux-gnu[a-z]*\)-g++$/\1/p')
+  compiler=$(preset_compiler "$1" | sed -n 's/^\([a-z0-9_]*-linux-gnu[a-z0-9]*\)-g++$/\1/p')
   echo "${packages[$1]}${compiler:+ g++-$compiler}"
 }
 
