@@ -4,14 +4,14 @@
 # shellcheck disable=SC2154 # the data and functions of the files .ci/run sources
 
 # What the documents repeat of the build and of .ci/packages.sh, each checked against its home,
-# saying the line to write: the CMake floor (cmake_minimum_required) in the README's prerequisites
-# and in the scripts tests/ runs under any CMake (man_page.cmake, watch/*.cmake,
-# cmake_versions.cmake); a row of
-# the README's table of distributions for each Debian release there, and none other (each
-# debian-N step checks the versions in its row); and the README's list of the CMake versions CI
-# builds with, which is the table's and the cmake-4 step's, the oldest first and the floor; and no
-# row of the README's table of release files for an archive no package preset makes. Given the
-# tasks of the run, it lets a debian-N step run before its release's row is there.
+# saying the line to write: the CMake floor (cmake_minimum_required) in the README's prerequisites,
+# and no CMake file asking for less or ending its range of versions elsewhere; a row of the
+# README's table of distributions for each Debian release there, and none other (each debian-N
+# step checks the versions in its row); the README's list of the CMake versions CI builds with,
+# which is the table's and the cmake-4 step's, the oldest first and the floor; no row of the
+# README's table of release files for an archive no package preset makes; the scanner lines'
+# Debian release; and no locale CI does not make. Given the tasks of the run, it lets a debian-N step run before its release's row
+# is there.
 check_documents() {
   local floor range line versions listed cmake_4 version file
   range=$(sed -n 's/^cmake_minimum_required(VERSION \([^)]*\))$/\1/p' CMakeLists.txt)
@@ -31,7 +31,7 @@ check_documents() {
   done
   while read -r version; do
     [ -n "${debian_releases[$version]+x}" ] ||
-      fail "README.md's table of distributions has a row for Debian $version, which .ci/packages.sh's debian_releases lacks"
+      fail "README.md's table of distributions has a row for Debian $version, which .ci/packages.sh's debian_releases lacks: drop the row (a release Debian no longer serves is retired, CONTRIBUTING.md says how)"
   done < <(sed -n 's/^| Debian \([0-9]*\) (.*/\1/p' README.md)
   cmake_4=$(sed -n 's/.*"cmake-runtime-linux-x64": "\([0-9.]*\)".*/\1/p' .ci/cmake-4/package.json)
   versions+=("$(major_minor "$cmake_4")")
@@ -65,21 +65,38 @@ check_documents() {
     [ "${debian_releases[$version]}" != "$suite" ] || number=$version
   done
   [ -n "$number" ] || fail "the release's suite, $suite (RUBRICA_RELEASE_SUITE), is not in .ci/packages.sh's debian_releases: add it there"
-  for line in "trivy sbom --distro debian/$number rubrica-" "Every archive is \`debian/$number\` but the riscv64 one" "distro=debian-$number"; do
+  local lines=("trivy sbom --distro debian/$number rubrica-" "distro=debian-$number") preset
+  # A bill of two releases, and its own recipe, for each archive whose C library is of another.
+  for preset in "${!other_libc_suites[@]}"; do
+    lines+=("Every archive is \`debian/$number\` but the $preset one")
+  done
+  for line in "${lines[@]}"; do
     grep -qF -- "$line" README.md ||
       fail "README.md's scanner lines must name the release's Debian, $number ($suite): write $line"
   done
+  # shellcheck disable=SC2016 # the README's backquote, not the shell's
+  if [ ${#other_libc_suites[@]} -eq 0 ] && grep -q 'Every archive is `debian/' README.md; then
+    fail "README.md's scanner lines make an exception of an archive, but every archive's C library is of the release's suite (.ci/packages.sh's other_libc_suites is empty): drop the exception and its recipe"
+  fi
   # Every locale a tracked file names is one CI makes (.ci/packages.sh's locales).
   local named
   for named in $(git grep -hoE '[a-z]{2}_[A-Z]{2}\.UTF-8' | sort -u); do
     [[ " ${locales[*]} " == *" $named "* ]] ||
       fail "$(git grep -lF "$named" | xargs) names the locale $named, which .ci/packages.sh's locales lacks: add it there, or name one of ${locales[*]}"
   done
-  # The scripts the tests run under any CMake the README promises.
-  line="cmake_minimum_required(VERSION $range)"
-  for file in tests/man_page.cmake tests/watch/cve_items.cmake tests/watch/refuses.cmake tests/cmake_versions.cmake; do
-    grep -qxF "$line" "$file" || fail "$file must say $line"
-  done
+  # No CMake file asks for less than the floor (one that did would be left behind when it moves),
+  # and each range of versions ends where the project's does, which sets the policies.
+  local asked low wrong=()
+  while IFS=: read -r file asked; do
+    low=${asked%%...*}
+    [ "$(printf '%s\n' "$floor" "$low" | sort -V | head -n 1)" = "$floor" ] ||
+      wrong+=("$file asks for CMake $low: raise it to $floor")
+    [ "$low" = "$asked" ] || [ "${asked#*...}" = "${range#*...}" ] ||
+      wrong+=("$file's range ends at ${asked#*...}: end it at ${range#*...}, as CMakeLists.txt's")
+  done < <(git grep -oE '^ *cmake_minimum_required\(VERSION [0-9.]+(\.\.\.[0-9.]+)?\)' -- '*.cmake' '*CMakeLists.txt' |
+    sed -E 's/: *cmake_minimum_required\(VERSION ([^)]*)\)$/:\1/')
+  [ ${#wrong[@]} -eq 0 ] ||
+    fail "$(printf '%s\n' "the CMake files' cmake_minimum_required against the floor, $floor, and the range, $range:" "${wrong[@]}")"
 }
 
 

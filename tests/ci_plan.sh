@@ -6,10 +6,10 @@
 set -uo pipefail
 # shellcheck source=.ci/plan.sh
 . "$1/.ci/plan.sh"
-steps=(release debian-11 debian-12 cmake-4 readme format)
+steps=(release debian-7 debian-8 cmake-4 readme format)
 presets=(gcc-12 memcheck static i686 windows)
 archives=(static i686 windows)
-longest=(release debian-11 memcheck)
+longest=(release debian-7 memcheck)
 failures=0
 
 # check JOBS 'NAMES' 'SKIPPED' 'TASKS' 'SAID' [STATUS]: plan's lines for those names and skips
@@ -31,8 +31,8 @@ TMPDIR=$(mktemp -d)
 trap 'rm -rf "$TMPDIR"' EXIT
 
 # Everything: the steps and the presets but the package presets, the longest first.
-check 15 '' '' 'release:8 debian-11 memcheck debian-12 cmake-4 readme format gcc-12' ''
-check 1 '' '' 'release:1 debian-11 memcheck debian-12 cmake-4 readme format gcc-12' ''
+check 15 '' '' 'release:8 debian-7 memcheck debian-8 cmake-4 readme format gcc-12' ''
+check 1 '' '' 'release:1 debian-7 memcheck debian-8 cmake-4 readme format gcc-12' ''
 # A package preset beside the release is the release's; alone, or without it, its own.
 check 4 'i686 release' '' 'release:3' 'i686: left to the release, which builds it in build/i686'
 check 4 'release static windows gcc-12' '' 'release:3 gcc-12' 'static: left to the release, which builds it in build/static
@@ -42,7 +42,7 @@ check 4 'i686 windows' '' 'i686 windows' ''
 # A name twice runs once; the order given, but the longest first.
 check 4 'gcc-12 format gcc-12 memcheck' '' 'memcheck gcc-12 format' ''
 # Skipping leaves out; the full run without the release runs no package preset.
-check 4 '' 'release debian-11 debian-12' 'memcheck cmake-4 readme format gcc-12' ''
+check 4 '' 'release debian-7 debian-8' 'memcheck cmake-4 readme format gcc-12' ''
 check 4 'format' 'format' '' 'every step is skipped' 1
 check 4 'gcc-99' '' '' "no step or workflow preset is called gcc-99: \`bash .ci/run --help\` lists them" 1
 check 4 'format' 'gcc-99' '' "no step or workflow preset is called gcc-99: \`bash .ci/run --help\` lists them" 1
