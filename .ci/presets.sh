@@ -105,7 +105,8 @@ or name it in .ci/packages.sh's not_in_ci, with the reason CI does not run it"
 # check_preset_texts KIND: the compilers each workflow preset's displayName and description name
 # ("GCC N", "Clang N", "GCC N's libstdc++", "Debian N ships"), and the README's table of platforms,
 # against this machine's Debian and its apt. KIND ci: the presets but the package presets, and
-# the row of Linux x86-64: .ci/run checks them on a machine that runs such presets. KIND release:
+# the row of Linux x86-64, and CONTRIBUTING.md's opening line on CI's Debian: .ci/run checks them
+# on a machine that runs such presets. KIND release:
 # the package presets, and the rows of the cross compilers and Windows: release/make.sh checks
 # them in the release's root, whose Debian is the release's.
 check_preset_texts() {
@@ -171,6 +172,10 @@ check_preset_texts() {
     grep -qF -- "$row" README.md ||
       fail "README.md's table of platforms must say, as the presets build (the rest of the line as it is):
 $row..."
+    # shellcheck disable=SC2016 # the document's backquotes, not the shell's
+    line='CI runs `CI=true bash .ci/run` on Debian '$debian,
+    grep -qF -- "$line" CONTRIBUTING.md ||
+      fail "CONTRIBUTING.md must name the Debian release CI runs on, which the presets' texts are checked against: write $line"
     return 0
   fi
   line=$(grep '^| Linux .* cross compilers' README.md) ||
