@@ -112,6 +112,7 @@ or name it in .ci/packages.sh's not_in_ci, with the reason CI does not run it"
 check_preset_texts() {
   local kind=$1 workflow=() archives=() name compiler text mention default debian values
   local gcc=() clang=() libcxx=() cross=() listed=() windows='' row line display description
+  local wrong=()
   mapfile -t workflow < <(presets workflow)
   mapfile -t archives < <(presets package)
   local -A majors=()
@@ -141,18 +142,18 @@ check_preset_texts() {
       case $mention in
       "") ;;
       *"'s libstdc++") [ "$mention" = "GCC $default's libstdc++" ] ||
-        fail "$name's displayName or description says $mention, and Debian $debian's g++ is GCC $default: write GCC $default's libstdc++" ;;
+        wrong+=("$name's displayName or description says $mention, and Debian $debian's g++ is GCC $default: write GCC $default's libstdc++") ;;
       "Debian "*) [ "$mention" = "Debian $debian ships" ] ||
-        fail "$name's description says $mention, and this machine is Debian $debian: write Debian $debian ships" ;;
+        wrong+=("$name's description says $mention, and this machine is Debian $debian: write Debian $debian ships") ;;
       *) [ "$mention" = "$compiler" ] ||
-        fail "$name's displayName or description says $mention, and its compiler is ${compiler:-the default one}: write ${compiler:-no version}" ;;
+        wrong+=("$name's displayName or description says $mention, and its compiler is ${compiler:-the default one}: write ${compiler:-no version}") ;;
       esac
     done < <(grep -oE "(GCC|Clang) [0-9]+('s libstdc\+\+)?|Debian [0-9]+ ships" <<<"$text")
     values=$(cmake --preset "$name" -N 2>/dev/null)
     if grep -q '^  CMAKE_CROSSCOMPILING_EMULATOR="qemu-' <<<"$values"; then
       cross+=("$name")
       [ "${compiler#GCC }" = "$default" ] ||
-        fail "$name's compiler is $compiler, and the README's table of platforms says the cross compilers are GCC $default"
+        wrong+=("$name's compiler is $compiler, and the README's table of platforms says the cross compilers are GCC $default")
     elif grep -q '^  CMAKE_SYSTEM_NAME="Windows"' <<<"$values"; then
       windows=${compiler#GCC }
     elif grep -q '^  RUBRICA_LIBCXX=' <<<"$values"; then
@@ -163,28 +164,29 @@ check_preset_texts() {
       clang+=("${compiler#Clang }")
     fi
   done < <(cmake -P .ci/preset_texts.cmake)
-  # The README's table of platforms, from the presets.
+  # The README's table of platforms, from the presets; every line to write is named at once.
   if [ "$kind" = ci ]; then
     mapfile -t gcc < <(printf '%s\n' "${gcc[@]}" | sort -un)
     mapfile -t clang < <(printf '%s\n' "${clang[@]}" | sort -un)
     mapfile -t libcxx < <(printf '%s\n' "${libcxx[@]}" | sort -un)
     row="| Linux x86-64 | GCC $(joined "${gcc[@]}") with libstdc++; Clang $(joined "${clang[@]}") with libstdc++; Clang $(joined "${libcxx[@]}") with libc++; "
     grep -qF -- "$row" README.md ||
-      fail "README.md's table of platforms must say, as the presets build (the rest of the line as it is):
-$row..."
+      wrong+=("README.md's table of platforms must say, as the presets build (the rest of the line as it is):
+$row...")
     # shellcheck disable=SC2016 # the document's backquotes, not the shell's
     line='CI runs `CI=true bash .ci/run` on Debian '$debian,
     grep -qF -- "$line" CONTRIBUTING.md ||
-      fail "CONTRIBUTING.md must name the Debian release CI runs on, which the presets' texts are checked against: write $line"
-    return 0
+      wrong+=("CONTRIBUTING.md must name the Debian release CI runs on, which the presets' texts are checked against: write $line")
+  else
+    line=$(grep '^| Linux .* cross compilers' README.md) ||
+      wrong+=("README.md's table of platforms has no row | Linux ... | Debian's GCC $default cross compilers, ... |")
+    mapfile -t listed < <(cut -d '|' -f 2 <<<"$line" | sed 's/^ Linux //; s/ ([^)]*)//g; s/, /\n/g; s/ *$//' | sort)
+    [ "$(printf '%s\n' "${listed[@]}")" = "$(printf '%s\n' "${cross[@]}" | sort)" ] ||
+      wrong+=("README.md's table of platforms lists the processors ${listed[*]}, and the cross presets are ${cross[*]}: write each in the row | Linux ... | Debian's GCC $default cross compilers, ... |")
+    [[ $line == *"| Debian's GCC $default cross compilers, "* ]] ||
+      wrong+=("README.md's row of the cross compilers must say | Debian's GCC $default cross compilers, ... |")
+    [ -z "$windows" ] || grep -qF "| Windows x86-64 | Debian's MinGW-w64 GCC $windows, " README.md ||
+      wrong+=("README.md's table of platforms must have the row | Windows x86-64 | Debian's MinGW-w64 GCC $windows, ... |")
   fi
-  line=$(grep '^| Linux .* cross compilers' README.md) ||
-    fail "README.md's table of platforms has no row | Linux ... | Debian's GCC $default cross compilers, ... |"
-  mapfile -t listed < <(cut -d '|' -f 2 <<<"$line" | sed 's/^ Linux //; s/ ([^)]*)//g; s/, /\n/g; s/ *$//' | sort)
-  [ "$(printf '%s\n' "${listed[@]}")" = "$(printf '%s\n' "${cross[@]}" | sort)" ] ||
-    fail "README.md's table of platforms lists the processors ${listed[*]}, and the cross presets are ${cross[*]}: write each in the row | Linux ... | Debian's GCC $default cross compilers, ... |"
-  [[ $line == *"| Debian's GCC $default cross compilers, "* ]] ||
-    fail "README.md's row of the cross compilers must say | Debian's GCC $default cross compilers, ... |"
-  [ -z "$windows" ] || grep -qF "| Windows x86-64 | Debian's MinGW-w64 GCC $windows, " README.md ||
-    fail "README.md's table of platforms must have the row | Windows x86-64 | Debian's MinGW-w64 GCC $windows, ... |"
+  [ ${#wrong[@]} -eq 0 ] || fail "$(printf '%s\n' "the presets' texts against Debian $debian:" "${wrong[@]}")"
 }
