@@ -53,6 +53,8 @@ rubrica_add_script_test(Scripts.OneCMakeVersion ${CMAKE_COMMAND} -D SOURCES=${PR
 # CI's runner: its plan of tasks, and its first step, the checks every run makes.
 rubrica_add_script_test(Scripts.RunnerPlan ${RUBRICA_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/ci_plan.sh ${PROJECT_SOURCE_DIR})
 rubrica_add_script_test(Scripts.RunnerChecks ${RUBRICA_BASH} ${PROJECT_SOURCE_DIR}/.ci/run --plan gcc-12)
+rubrica_add_script_test(Scripts.CrossPackage ${RUBRICA_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/cross_package.sh
+                        ${PROJECT_SOURCE_DIR})
 
 # The release's own refusals (release/make.sh --checks), each case in a scratch repository made
 # from the working tree.

@@ -88,9 +88,13 @@ row() {
     fail "$1 has no row in .ci/packages.sh's table of packages: add [$1]=\"...\" with every Debian package it uses"
     return 1
   }
-  compiler=$(preset_compiler "$1" | sed -n 's/^\([a-z0-9_]*-linux-gnu[a-z0-9]*\)-g++$/\1/p')
-  echo "${packages[$1]}${compiler:+ g++-$compiler}"
+  compiler=$(cross_package "$(preset_compiler "$1")")
+  echo "${packages[$1]}${compiler:+ $compiler}"
 }
+
+# cross_package COMPILER: g++-TRIPLET, the Debian package of a Linux cross compiler TRIPLET-g++,
+# whatever its ABI's suffix (gnueabihf, gnuabi64); nothing for any other compiler.
+cross_package() { LC_ALL=C sed -n 's/^\([a-z0-9_]*-linux-gnu[a-z0-9]*\)-g++$/g++-\1/p' <<<"$1"; }
 
 # copy_tracked DIR [--others]: the files git tracks, as the working tree has them, copied into
 # DIR; with --others, the new files git does not ignore too. The one way the scripts make a copy
