@@ -140,6 +140,8 @@ debian_serves() {
 # folder STATE that debian_apt_state made, of one architecture, with its own sources, lists and
 # cache (kept, whatever the machine's apt configuration says, so that each call need not build it
 # again): the machine's own sources, lists, cache and architectures are neither used nor changed.
+# Its downloads run as the caller: the state lies in the caller's own folders, which apt's _apt
+# user cannot enter, so apt would do the same as root, with a warning for each file.
 debian_apt() {
   local state=$1 command=$2 architecture
   architecture=$(cat "$state/architecture")
@@ -148,7 +150,8 @@ debian_apt() {
     -o Dir::Cache::pkgcache=pkgcache.bin -o Dir::Cache::srcpkgcache=srcpkgcache.bin \
     -o Dir::Etc::SourceList="$state/sources.list" -o Dir::Etc::SourceParts="$state/none" \
     -o Dir::Etc::Preferences="$state/none" -o Dir::Etc::PreferencesParts="$state/none" \
-    -o APT::Architectures::="$architecture" -o APT::Architecture="$architecture" "$@"
+    -o APT::Architectures::="$architecture" -o APT::Architecture="$architecture" \
+    -o APT::Sandbox::User="$(id -un)" "$@"
 }
 
 # debian_apt_state STATE ARCHITECTURE SUITE: an apt state in the folder STATE for Debian's
