@@ -187,35 +187,38 @@ took "the release's other files"
 # rebuilds and the README's lines, each a task below.
 
 # The watch (updates.sh, release/README.md): on this release, nothing has a newer version; on a
-# copy whose x86-64 bill says its C library is 2.36-9+deb12u13 (its component, package URL and
-# binary package), it names it and prints the CVEs fixed since (CVE-2026-0861, of u14), not those
-# of u13 itself (CVE-2025-8058); on a malformed bill, it stops with an error that says so. The
+# copy whose x86-64 bill says its C library is an older version of the release's suite (its
+# component, package URL and binary package), it names it and prints the CVEs fixed since, not
+# those of that version itself; on a malformed bill, it stops with an error that says so. The
 # first two ask Debian at the same time. Each runs under tr_TR.UTF-8 (locales-all's), as a user's
 # may be: what the watch reads of apt and dpkg, and matches, must not change with it.
 task_watch() {
+  # The pinned case, of Debian's changelog of the suite's glibc: the version the bill is set back
+  # to, a CVE fixed after it (in u14) and one fixed in it. A move of the release's suite sets
+  # these four anew.
+  local suite=bookworm version=2.36-9+deb12u13 fixed_since=CVE-2026-0861 fixed_in=CVE-2025-8058
   local x86_64_bill libc older malformed
-  # The pinned case is of Debian bookworm's glibc: a move of the release's suite sets it anew.
-  [ "$(debian_suite)" = bookworm ] ||
-    fail "the watch's pinned case (glibc 2.36-9+deb12u13, CVE-2026-0861 and CVE-2025-8058) is Debian bookworm's, and the release is made in $(debian_suite): set task_watch's version and CVEs to one of that release's glibc, a CVE fixed after it and one fixed in it"
+  [ "$(debian_suite)" = "$suite" ] ||
+    fail "the watch's pinned case (glibc $version, $fixed_since and $fixed_in) is Debian $suite's, and the release is made in $(debian_suite): set task_watch's suite, version and CVEs to one of that release's glibc, a CVE fixed after it and one fixed in it"
   x86_64_bill=$(cpack_setting "${archives[0]}" CPACK_PACKAGE_NAME)-$(cpack_setting "${archives[0]}" CPACK_PACKAGE_VERSION)-Linux-x86_64.cdx.json
   [ -f "build/release/$x86_64_bill" ] || fail "the release has no $x86_64_bill"
   libc=$(cmake -D BILLS="build/release/$x86_64_bill" -P tools/bill_packages.cmake | awk '$2 == "libc6-dev" { print $4 }')
   older=$(mktemp -d)
   cp build/release/*.cdx.json "$older"
-  sed -i "s/${libc//+/[+]}/2.36-9+deb12u13/g; s/${libc//+/%2B}/2.36-9%2Bdeb12u13/g" "$older/$x86_64_bill"
-  grep -q '"2.36-9+deb12u13"' "$older/$x86_64_bill" || fail "the copy of $x86_64_bill was not set back"
+  sed -i "s/${libc//+/[+]}/$version/g; s/${libc//+/%2B}/${version//+/%2B}/g" "$older/$x86_64_bill"
+  grep -qF "\"$version\"" "$older/$x86_64_bill" || fail "the copy of $x86_64_bill was not set back"
   malformed=$(mktemp -d)
   head -c 100 "build/release/$x86_64_bill" >"$malformed/$x86_64_bill"
   watch build/release
   watch "$older"
   watched build/release 0
   watched "$older" 1
-  grep -q "^${x86_64_bill%.cdx.json}: libc6-dev:amd64 2.36-9+deb12u13, newer: " "$TMPDIR/${older##*/}.watched" ||
+  grep -q "^${x86_64_bill%.cdx.json}: libc6-dev:amd64 $version, newer: " "$TMPDIR/${older##*/}.watched" ||
     fail "the watch did not name the C library set back"
-  grep -q 'CVE-2026-0861' "$TMPDIR/${older##*/}.watched" ||
-    fail "the watch did not print CVE-2026-0861, fixed in u14: if glibc's changelog no longer names it so, pin task_watch on a version and CVEs Debian's changelog gives today; else the watch's reading (release/cve_items.sh) is at fault"
-  if grep -q 'CVE-2025-8058' "$TMPDIR/${older##*/}.watched"; then
-    fail "the watch printed CVE-2025-8058, which the bundled u13 fixed: the watch's reading of the changelog (release/cve_items.sh) is at fault, or the pinned case (task_watch) no longer fits Debian's changelog"
+  grep -qF "$fixed_since" "$TMPDIR/${older##*/}.watched" ||
+    fail "the watch did not print $fixed_since, fixed after $version: if glibc's changelog no longer names it so, pin task_watch on a version and CVEs Debian's changelog gives today; else the watch's reading (release/cve_items.sh) is at fault"
+  if grep -qF "$fixed_in" "$TMPDIR/${older##*/}.watched"; then
+    fail "the watch printed $fixed_in, which the bundled $version fixed: the watch's reading of the changelog (release/cve_items.sh) is at fault, or the pinned case (task_watch) no longer fits Debian's changelog"
   fi
   watch "$malformed"
   watched "$malformed" 2
