@@ -101,7 +101,7 @@ for preset in "${archives[@]}"; do
       echo "$preset links $package $libc_version statically, and has no apt state ($state) to download its source by: configure $preset again from scratch (rm -r build/$preset), which makes it" >&2
       exit 1
     }
-    (cd build/libc-source && debian_apt "../../$state" apt-get download -qq "glibc-source=$libc_version") || {
+    debian_download "$PWD/$state" build/libc-source "glibc-source=$libc_version" || {
       suite=$(sed -n 's/^RUBRICA_LIBC_SUITE:STRING=//p' "build/$preset/CMakeCache.txt")
       served=$(LC_ALL=C debian_apt "$state" apt-cache madison glibc-source | awk '{ print $3 }' | xargs)
       echo "$preset links $package $libc_version statically, and Debian $suite (with its security suite) serves no glibc-source=$libc_version: it serves ${served:-none}." >&2
