@@ -10,8 +10,8 @@
 # step checks the versions in its row); the README's list of the CMake versions CI builds with,
 # which is the table's and the cmake-4 step's, the oldest first and the floor; no row of the
 # README's table of release files for an archive no package preset makes; the scanner lines'
-# Debian release; and no locale CI does not make. Given the tasks of the run, it lets a debian-N step run before its release's row
-# is there.
+# Debian release; and no locale CI does not make. Given the tasks of the run, it lets a debian-N
+# step run before its release's row is there.
 check_documents() {
   local floor range line versions listed cmake_4 version file
   range=$(sed -n 's/^cmake_minimum_required(VERSION \([^)]*\))$/\1/p' CMakeLists.txt)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the project's scripts ask of Debian: the package that holds a file, the machine's release,
-# its archive, roots of their own (made, and entered), and apt states of their own, for a build tree, the release or the watch (their own
-# sources, lists and cache; the machine's apt is neither used nor changed). Sourced by
+# its archive, roots of their own (made, and entered), and apt states of their own, for a build
+# tree, the release or the watch (their own sources, lists and cache; the machine's apt is
+# neither used nor changed). Sourced by
 # tools/project.sh, release/updates.sh and release/cve_items.sh; CMake runs one as
 # `bash tools/debian.sh FUNCTION ARGUMENT...`. Every apt and dpkg output read here is read in the
 # C locale (LC_ALL=C before the command): apt translates its words (Candidate: is Kandidat: in
