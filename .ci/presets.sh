@@ -66,7 +66,7 @@ joined() {
 # preset or a reason in not_in_ci, and each package preset's C library is of the release's suite
 # or of the one other_libc_suites names for it.
 check_presets() {
-  local configure=() workflow=() name suite expected
+  local configure=() workflow=() name suite expected release
   mapfile -t configure < <(presets configure)
   mapfile -t workflow < <(presets workflow)
   for name in "${configure[@]}"; do
@@ -77,11 +77,12 @@ check_presets() {
     {\"name\": \"$name\", \"displayName\": \"WHAT IT BUILDS\", \"steps\": [{\"type\": \"configure\", \"name\": \"$name\"}, {\"type\": \"build\", \"name\": \"$name\"}, {\"type\": \"test\", \"name\": \"$name\"}]}
 or name it in .ci/packages.sh's not_in_ci, with the reason CI does not run it"
   done
+  release=$(release_suite)
   for name in $(presets package); do
     suite=$(cmake --preset "$name" -N 2>/dev/null | sed -n 's/^  RUBRICA_LIBC_SUITE="\(.*\)"$/\1/p')
     expected=${other_libc_suites[$name]:-}
     [ "$suite" = "$expected" ] ||
-      fail "$name takes its C library from Debian ${suite:-RUBRICA_RELEASE_SUITE}, and .ci/packages.sh's other_libc_suites says ${expected:-none} for it (with the reason): mend its RUBRICA_LIBC_SUITE or that table"
+      fail "$name takes its C library from Debian ${suite:-$release}, and .ci/packages.sh's other_libc_suites says ${expected:-none} for it (with the reason): mend its RUBRICA_LIBC_SUITE or that table"
   done
   for name in "${!other_libc_suites[@]}"; do
     [[ " $(presets package | xargs) " == *" $name "* ]] ||
