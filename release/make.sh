@@ -309,7 +309,8 @@ $(cat "$TMPDIR/followed")"
   [ -n "$line" ] || fail "README.md has no line that runs rubrica.exe"
   dir=$(mktemp -d)
   cmake -E chdir "$dir" cmake -E tar xf "$PWD/build/release/${line%%\\*}.zip"
-  (cd "$dir" && WINEPREFIX=$dir/wine WINEDEBUG=-all wine cmd /c "$line") >"$TMPDIR/followed"
+  # Without TMPDIR, as the windows preset runs Wine: Debian 13's aborts while it is set.
+  (cd "$dir" && env -u TMPDIR WINEPREFIX="$dir/wine" WINEDEBUG=-all wine cmd /c "$line") >"$TMPDIR/followed"
   rubrica_lines | sed 's/$/\r/' | cmp - "$TMPDIR/followed" ||
     fail "under Wine, $line printed: $(cat "$TMPDIR/followed")"
 
