@@ -86,8 +86,9 @@ check_documents() {
   done
   # No CMake file asks for less than the floor (one that did would be left behind when it moves),
   # and each range of versions ends where the project's does, which sets the policies.
-  local asked low wrong=()
+  local asked low wrong=() read=0
   while IFS=: read -r file asked; do
+    read=$((read + 1))
     low=${asked%%...*}
     [ "$(printf '%s\n' "$floor" "$low" | sort -V | head -n 1)" = "$floor" ] ||
       wrong+=("$file asks for CMake $low: raise it to $floor")
@@ -95,6 +96,8 @@ check_documents() {
       wrong+=("$file's range ends at ${asked#*...}: end it at ${range#*...}, as CMakeLists.txt's")
   done < <(git grep -oE '^ *cmake_minimum_required\(VERSION [0-9.]+(\.\.\.[0-9.]+)?\)' -- '*.cmake' '*CMakeLists.txt' |
     sed -E 's/: *cmake_minimum_required\(VERSION ([^)]*)\)$/:\1/')
+  # CMakeLists.txt itself is among them: none read is a failure to read, not a pass.
+  [ "$read" -gt 0 ] || fail "no tracked CMake file's cmake_minimum_required was read: this check of the floor read none"
   [ ${#wrong[@]} -eq 0 ] ||
     fail "$(printf '%s\n' "the CMake files' cmake_minimum_required against the floor, $floor, and the range, $range:" "${wrong[@]}")"
 }
