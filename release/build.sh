@@ -96,8 +96,8 @@ suites=$(sed -n 's/^deb [^ ]* \([^ ]*\) .*/\1/p' /etc/apt/sources.list)
   done
 } >"build/release/rubrica-$version.buildinfo"
 
-# A C library linked in statically goes out with its exact source, or no release is made. The
-# download is kept in build/libc-source, so that a rebuild given it fetches nothing.
+# A C library linked in statically goes out with its exact source, or no release is made: the
+# release's fetch phase downloads it into build/libc-source (make.sh).
 for preset in "${archives[@]}"; do
   [ -f "build/$preset/static-libc.txt" ] || continue
   read -r package libc_version source <"build/$preset/static-libc.txt"
@@ -106,22 +106,10 @@ for preset in "${archives[@]}"; do
     exit 1
   fi
   deb=build/libc-source/glibc-source_${libc_version}_all.deb
-  state=build/$preset/libc/apt
-  if [ ! -f "$deb" ]; then
-    # Through the apt state the C library came by.
-    [ -d "$state" ] || {
-      echo "$preset links $package $libc_version statically, and has no apt state ($state) to download its source by: configure $preset again from scratch (rm -r build/$preset), which makes it" >&2
-      exit 1
-    }
-    # shellcheck disable=SC2310 # debian_download returns at its failure itself
-    debian_download "$PWD/$state" build/libc-source "glibc-source=$libc_version" || {
-      suite=$(sed -n 's/^RUBRICA_LIBC_SUITE:STRING=//p' "build/$preset/CMakeCache.txt")
-      served=$(LC_ALL=C debian_apt "$state" apt-cache madison glibc-source | awk '{ print $3 }' | xargs)
-      echo "$preset links $package $libc_version statically, and Debian $suite (with its security suite) serves no glibc-source=$libc_version: it serves ${served:-none}." >&2
-      echo "Check what tools/debian.sh's debian_libc chose from, and configure $preset again from scratch (rm -r build/$preset) to take the version served." >&2
-      exit 1
-    }
-  fi
+  [ -f "$deb" ] || {
+    echo "$preset links $package $libc_version statically, and build/libc-source holds no glibc-source of that version: release/make.sh's fetch phase downloads the source of each C library it gives the trees, so build them from what it fetched (run make.sh)" >&2
+    exit 1
+  }
   cp "$deb" build/release/
 done
 

@@ -24,8 +24,8 @@ elseif(NOT RUBRICA_STATIC OR NOT RUBRICA_LIBC_SUITE)
 endif()
 set(rubrica_libc_debs ${PROJECT_BINARY_DIR}/libc/debs)
 set(rubrica_sysroot ${PROJECT_BINARY_DIR}/libc/root)
-# Downloaded once per build tree: a configure again keeps what was linked, and a rebuild given
-# these packages (and the InRelease file kept with them) fetches nothing.
+# Downloaded once per build tree: a configure again keeps what was linked, and a tree given these
+# packages and their InRelease file, as the release's fetch phase gives each, fetches nothing.
 file(GLOB debs ${rubrica_libc_debs}/libc6-dev_*.deb)
 if(NOT debs)
   file(MAKE_DIRECTORY ${rubrica_libc_debs})
@@ -33,9 +33,7 @@ if(NOT debs)
                           ${PROJECT_BINARY_DIR}/libc/apt ${RUBRICA_LIBC_ARCHITECTURE}
                           ${RUBRICA_LIBC_SUITE} ${rubrica_libc_debs}
                   RESULT_VARIABLE status)
-  # With them, the Release file of the suite they came from, which names its Debian version.
-  file(GLOB release ${PROJECT_BINARY_DIR}/libc/apt/lists/*_dists_${RUBRICA_LIBC_SUITE}_InRelease)
-  if(NOT status EQUAL 0 OR NOT release)
+  if(NOT status EQUAL 0 OR NOT EXISTS ${rubrica_libc_debs}/InRelease)
     file(REMOVE_RECURSE ${rubrica_libc_debs})
     message(FATAL_ERROR "Debian ${RUBRICA_LIBC_SUITE}'s C library for ${RUBRICA_LIBC_ARCHITECTURE} "
                         "could not be downloaded: apt's message above says why (no network, no "
@@ -43,8 +41,6 @@ if(NOT debs)
                         "version whose glibc-source is served). Mend that, then configure this tree "
                         "again from scratch: rm -r ${PROJECT_BINARY_DIR}")
   endif()
-  list(GET release 0 release)
-  configure_file(${release} ${rubrica_libc_debs}/InRelease COPYONLY)
 endif()
 set(unpacked "")
 foreach(package libc6-dev linux-libc-dev)

@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
-# Makes the release of HEAD in build/release and proves it (on a commit tagged vX.Y.Z, the release
-# of X.Y.Z, checked against project() and the changelog first; elsewhere a rehearsal, which may
-# leave out what this machine cannot do, and says so), in a Debian root of the release's own
-# suite, build/release-root, which it makes first with every package the release uses: so that
-# nothing of the host reaches the bytes, and the host is left as it was. In the root: runs each
-# package preset's workflow, whose tests check the archive it packs; builds the release's files
-# from those trees (build.sh), the very archives tested among them; has the files built again under
-# reprotest's variations and by another user, to the same bytes; follows the README's release
-# lines as written; and builds the source archive where there is no git. release/README.md says
-# why, and what the host needs.
+# Makes the release of HEAD in build/release and proves it, in a Debian root of the release's own
+# suite (build/release-root), so that nothing of the host reaches the bytes and the host is left
+# as it was. On a commit tagged vX.Y.Z it is the release of X.Y.Z, checked against project() and
+# the changelog first; elsewhere it is a rehearsal, which may leave out what this machine cannot
+# do, and says so.
+#
+# It runs in three parts, each in the root:
+# 1. fetch, online: the root with every package the release uses, each C library and its source,
+#    and the bill's validator's npm packages, into build/downloads and build/libc-source;
+# 2. offline, in a network namespace with no way out: each package preset's workflow, whose tests
+#    check the archive it packs; the release's files from those trees (build.sh); the files built
+#    again under reprotest's variations and by another user, to the same bytes; the README's
+#    release lines, followed as written; the source archive built where there is no git;
+# 3. online by design: the runtimes' check and the watch, which ask Debian what it serves now.
+# release/README.md says why, and what the host needs.
+#
 # Usage: bash release/make.sh [--checks | [--keep-going] [-j JOBS]]
 #   --checks: only the checks of the tag, the version, the changelog and the working tree, which
 #   need no build and no network; tests/release_checks.sh runs them so in scratch repositories.
-#   -j JOBS: how many jobs run at once, in all (default: nproc). Each build's output goes to
-#   build/logs/release/NAME.log (build.sh's to build/logs/archives/), printed whole if it fails;
-#   each phase says how long it took. Each phase has a time limit (tools/time_limits.txt), past
-#   which it is ended with everything it started, and fails. When a preset's chain or a task on
-#   the release fails, no other starts; with CI=true, or --keep-going, every one runs to its end.
-#   (--in-root [--keep-going] -j JOBS is what make.sh runs in the root, once it is made.)
+#   -j JOBS: how many jobs run at once, in all (default: nproc).
+# Each build's output goes to build/logs/release/NAME.log, printed whole if it fails, and each
+# phase says how long it took. Each phase has a time limit (tools/time_limits.txt): past it, the
+# phase is ended with everything it started, and fails. When a chain or task fails, no other
+# starts; with CI=true, or --keep-going, every one runs to its end.
+# (--in-root PART [--keep-going] [-j JOBS] is what make.sh runs in the root for each part.)
 set -euo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
@@ -33,16 +39,23 @@ export TMPDIR=$tmp
 fail() { echo "release: $*" >&2 && return 1; }
 checks_only=false
 in_root=false
+part=
 jobs=$(nproc)
 keep_going=()
 [ "${CI:-}" != true ] || keep_going=(--keep-going)
 usage="usage: bash release/make.sh [--checks | [--keep-going] [-j JOBS]]"
+parts="fetch offline online"
 if [ "$*" = --checks ]; then
   checks_only=true
 else
   while [ $# -gt 0 ]; do
     case $1 in
-    --in-root) in_root=true ;;
+    --in-root)
+      [[ " $parts " == *" ${2:-} "* ]] || fail "$usage"
+      in_root=true
+      part=$2
+      shift
+      ;;
     --keep-going) keep_going=(--keep-going) ;;
     -j)
       [[ ${2:-} =~ ^[1-9][0-9]*$ ]] || fail "$usage"
@@ -127,44 +140,115 @@ if ! $in_root; then
   listed=$(printf '%s\n' $release_root $listed | sort -u)
   mapfile -t wanted <<<"$listed"
   root=$PWD/build/release-root/root
-  # Made anew for a release of a tag, in CI, and when none is there; a rehearsal's next run takes
-  # the one made before, brought up to what its suites serve.
-  if [ -n "$tag" ] || [ "${CI:-}" = true ] || ! [ -e build/release-root/made ]; then
-    echo "release: a Debian $suite root of the release's own, ${#wanted[@]} packages and what they need (log: $root.log)"
-    rm -rf build/release-root
-    # Past its limit, mmdebstrap is ended before it can show its log's end: shown here.
-    # shellcheck disable=SC2310 # bounded returns at each failure itself
-    bounded phase root debian_root "$root" "$suite" apt "${wanted[@]}" || {
-      tail -n 25 "$root.log" >&2
-      exit 1
-    }
-    touch build/release-root/made
-  else
-    echo "release: the root made before, build/release-root, brought up to what Debian $suite serves (rm -r build/release-root makes it anew)"
-    bounded phase root in_debian_root "$root" "" "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get -y -qq \
-      --no-install-recommends install ${wanted[*]} >/dev/null && apt-get -y -qq upgrade >/dev/null"
-  fi
-  took "the root"
   # The user's locale goes in too (the root has every one, locales-all), for what is shown.
   settings=$(env | grep -E '^(LANG|LANGUAGE|LC_[A-Z]+)=' || true)
   locale=()
   [ -z "$settings" ] || mapfile -t locale <<<"$settings"
-  in_debian_root "$root" "$PWD" "bash release/make.sh --in-root ${keep_going[*]} -j $jobs" CI="${CI:-}" "${locale[@]}"
+  # in_part PART [--offline]: that part of make.sh, in the root.
+  in_part() {
+    in_debian_root ${2:+"$2"} "$root" "$PWD" "bash release/make.sh --in-root $1 ${keep_going[*]} -j $jobs" \
+      CI="${CI:-}" "${locale[@]}"
+  }
+  # The fetch phase: the root, then what the builds read, fetched in it. The root is made anew for
+  # a release of a tag, in CI, and when none is there; a rehearsal's next run takes the one made
+  # before, brought up to what its suites serve. Run by bounded, where set -e does not stop it: it
+  # returns at each failure itself, before the root is marked made.
+  # shellcheck disable=SC2317 # run by bounded
+  fetch() {
+    if [ -n "$tag" ] || [ "${CI:-}" = true ] || ! [ -e build/release-root/made ]; then
+      echo "release: a Debian $suite root of the release's own, ${#wanted[@]} packages and what they need (log: $root.log)"
+      rm -rf build/release-root
+      # shellcheck disable=SC2310 # debian_root returns at each failure itself
+      debian_root "$root" "$suite" apt "${wanted[@]}" || return 1
+      touch build/release-root/made
+    else
+      echo "release: the root made before, build/release-root, brought up to what Debian $suite serves (rm -r build/release-root makes it anew)"
+      # shellcheck disable=SC2310 # in_debian_root is one command
+      in_debian_root "$root" "" "apt-get update -qq --error-on=any && DEBIAN_FRONTEND=noninteractive apt-get -y -qq \
+        --no-install-recommends install ${wanted[*]} >/dev/null && apt-get -y -qq upgrade >/dev/null" || return 1
+    fi
+    in_part fetch
+  }
+  echo "release: the fetch phase, online: the root, the C libraries and their sources, the bill's validator"
+  # shellcheck disable=SC2310 # bounded returns at each failure itself
+  bounded phase fetch fetch || {
+    # Past its limit, mmdebstrap is ended before it can show its log's end: shown here.
+    [ -e build/release-root/made ] || tail -n 25 "$root.log" >&2
+    fail "the fetch phase failed, and nothing was built: the release downloads all it builds from first, and needs Debian's archive and the npm registry then (the messages above name what could not be had); once mended, run make.sh again"
+  }
+  took "the fetch phase"
+  echo "release: offline from here, in a network namespace with no way out: every build, test and rebuild"
+  status=0
+  # shellcheck disable=SC2310 # in_part is one command
+  in_part offline --offline || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "release: the online checks were not run, as the offline phases failed" >&2
+    exit "$status"
+  fi
+  echo "release: online again, by design: the checks that ask Debian what it serves now"
+  in_part online
+  (cd build/release && sha256sum -c --quiet SHA256SUMS)
+  ls -l build/release
+  cat build/release/SHA256SUMS
   exit 0
 fi
 
-# What the package presets' texts and the README's rows say of their compilers, against the
-# root's, where the compilers are the release's.
 # shellcheck source=.ci/packages.sh
 . .ci/packages.sh
 # shellcheck source=.ci/presets.sh
 . .ci/presets.sh
-check_preset_texts release
+package_presets=$(presets package)
+mapfile -t archives <<<"$package_presets"
 
-# The runtimes the root's compilers link into the programs are the newest Debian serves, as an
+# What the builds read, fetched: for each package preset that links a downloaded C library, its
+# packages and the InRelease file they came by (build/downloads/libc/PRESET: apt, debs), as
+# release/libc.cmake would download them; the bill's validator's npm packages, into npm's cache
+# (build/downloads/npm); then each C library's source (build/libc-source), once per version.
+# fetch_one NAME: a preset's C library, or the validator's packages.
+fetch_one() {
+  local architecture suite dir=$PWD/build/downloads/libc/$1
+  if [ "$1" = validator ]; then
+    npm_config_cache=$PWD/build/downloads/npm cmake -D DIR="$PWD/build/downloads/validator" -D NPM=npm \
+      -P tests/archive/install_validator.cmake
+    return 0
+  fi
+  architecture=$(preset_variable "$1" RUBRICA_LIBC_ARCHITECTURE)
+  suite=$(preset_variable "$1" RUBRICA_LIBC_SUITE)
+  [ -n "$suite" ] || suite=$(release_suite)
+  mkdir -p "$dir/debs"
+  debian_libc "$dir/apt" "$architecture" "$suite" "$dir/debs"
+}
+fetch_all() {
+  local preset fetched=() version deb architecture
+  rm -rf build/downloads "$logs/fetch"
+  mkdir -p build/downloads/libc build/libc-source
+  for preset in "${archives[@]}"; do
+    architecture=$(preset_variable "$preset" RUBRICA_LIBC_ARCHITECTURE)
+    [ -z "$architecture" ] || fetched+=("$preset")
+  done
+  at_once "${keep_going[@]}" phase "$jobs" "$logs/fetch" fetch_one "${fetched[@]}" validator
+  for preset in "${fetched[@]}"; do
+    version=$(debian_libc_version "$PWD/build/downloads/libc/$preset/apt")
+    deb=build/libc-source/glibc-source_${version}_all.deb
+    [ -f "$deb" ] || debian_download "$PWD/build/downloads/libc/$preset/apt" build/libc-source "glibc-source=$version"
+  done
+}
+# given_downloads DIR PRESET...: each preset's fetched C library, given to its tree in the clone
+# DIR (. for this one), which then downloads nothing.
+given_downloads() {
+  local dir=$1 preset
+  shift
+  for preset in "$@"; do
+    [ -d "build/downloads/libc/$preset" ] || continue
+    mkdir -p "$dir/build/$preset/libc"
+    cp -r "build/downloads/libc/$preset/debs" "$dir/build/$preset/libc/"
+  done
+}
+
+# The runtimes the root's compilers link into the programs are the newest Debian serves now, as an
 # apt state of the release's own says (Debian may have published one since the root was made);
-# the C libraries are downloaded at the newest anyway.
-runtimes_check() {
+# the C libraries were fetched at the newest anyway.
+task_runtimes() {
   local architecture suite runtimes runtime newest installed served
   architecture=$(dpkg --print-architecture)
   suite=$(debian_suite)
@@ -181,23 +265,16 @@ runtimes_check() {
     fi
   done
 }
-bounded phase runtimes runtimes_check
-took "the apt state and the runtimes' check"
 
-# The commit's time, for every stamp; build.sh sets the same.
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
-export SOURCE_DATE_EPOCH
-package_presets=$(presets package)
-mapfile -t archives <<<"$package_presets"
 # Each package preset's workflow, from scratch (a tree built before the packages changed would
 # not link again, and the rebuilds would differ from it): configure, build, pack, and the tests,
 # which unpack the archive cpack left in the tree; the archive tested is kept aside, in
 # build/tested. Then, in the same tree, the release's archive packed again without the tests
 # (build.sh): the same bytes as tested. Each preset is one chain, all at once.
-rm -rf build/tested && mkdir build/tested
 chain() {
   local file name
   rm -rf "build/$1"
+  given_downloads . "$1"
   CMAKE_BUILD_PARALLEL_LEVEL=$2 CTEST_PARALLEL_LEVEL=$2 cmake --workflow --preset "$1"
   name=$(cpack_setting "$1" CPACK_PACKAGE_FILE_NAME)
   cp "build/$1/$name".* build/tested/
@@ -207,22 +284,6 @@ chain() {
       fail "${file##*/} is not the archive that was tested: packed again without the tests, it differs, and the pack is not the same bytes for every packer (diffoscope build/tested/${file##*/} $file shows how)"
   done
 }
-# The jobs shared evenly, those left over to the last presets (Windows' tests under Wine take
-# longest); one each at least.
-chains=()
-count=${#archives[@]}
-for i in "${!archives[@]}"; do
-  chains+=("${archives[i]}:$((jobs > count ? jobs / count + (i >= count - jobs % count) : 1))")
-done
-at_once "${keep_going[@]}" phase "$jobs" "$logs" chain "${chains[@]}"
-took "the presets' workflows and archives"
-# The buildinfo, read as Debian's control format by dpkg's own parser: a paragraph per archive.
-bounded phase files bash -c 'bash release/build.sh --files && perl release/buildinfo.pl build/release'
-took "the release's other files"
-
-# What follows reads build/release and writes elsewhere, so it runs at once: the watch, the two
-# rebuilds and the README's lines, each a task below.
-
 # The watch (updates.sh, release/README.md): on this release, nothing has a newer version; on a
 # copy whose x86-64 bill says its C library is an older version of the release's suite (its
 # component, package URL and binary package), it names it and prints the CVEs fixed since, not
@@ -294,20 +355,13 @@ task_reprotest() {
   [ -z "$varied" ] || diff -rq "$TMPDIR/control/source-root/build/release" "$varied" || true
   fail "reprotest failed: the rebuild under other conditions gave other bytes, or did not run. diffoscope's report above shows what differs, file by file${varied:+, and the lines just above name the files}"
 }
-# clone_for_rebuild DIR: a clone of HEAD, given what the release downloaded (the C library
-# sources, and each static cross preset's C library packages), so that it links the same and
-# fetches nothing: apt cannot drop its privileges inside reprotest's namespaces.
+# clone_for_rebuild DIR: a clone of HEAD, given what the fetch phase downloaded (the C libraries'
+# sources, and each package preset's C library packages), so that it links the same.
 clone_for_rebuild() {
-  local preset
   git clone -q . "$1"
   mkdir -p "$1/build"
   cp -r build/libc-source "$1/build/"
-  for preset in "${archives[@]}"; do
-    [ ! -d "build/$preset/libc/debs" ] || {
-      mkdir -p "$1/build/$preset/libc"
-      cp -r "build/$preset/libc/debs" "$1/build/$preset/libc/"
-    }
-  done
+  given_downloads "$1" "${archives[@]}"
 }
 
 # The release files built by nobody, in a clone nobody owns, must be the same bytes.
@@ -353,8 +407,10 @@ task_followed() {
   [ -n "$line" ] || fail "README.md has no line that runs rubrica.exe"
   dir=$(mktemp -d)
   cmake -E chdir "$dir" cmake -E tar xf "$PWD/build/release/${line%%\\*}.zip"
-  # Without TMPDIR, as the windows preset runs Wine: Debian 13's aborts while it is set.
-  (cd "$dir" && env -u TMPDIR WINEPREFIX="$dir/wine" WINEDEBUG=-all wine cmd /c "$line") >"$TMPDIR/followed"
+  # Without TMPDIR, as the windows preset runs Wine: Debian 13's aborts while it is set. Nor does
+  # the new prefix ask for Mono or Gecko, which Wine would download.
+  (cd "$dir" && env -u TMPDIR WINEPREFIX="$dir/wine" WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
+    wine cmd /c "$line") >"$TMPDIR/followed"
   # shellcheck disable=SC2310 # rubrica_lines is one printf
   rubrica_lines | sed 's/$/\r/' | cmp -s - "$TMPDIR/followed" || {
     cat "$TMPDIR/followed" >&2
@@ -371,16 +427,45 @@ task_followed() {
   done
 }
 
-# The two rebuilds share the jobs but those of the other two tasks.
-half=$(((jobs - 2) / 2 > 1 ? (jobs - 2) / 2 : 1))
-tasks=("reprotest:$half")
-tasks+=("by_nobody:$half")
-tasks+=(watch followed)
 # task NAME JOBS: the task of that name.
 task() { "task_$1" "$2"; }
-at_once "${keep_going[@]}" phase "$jobs" "$logs" task "${tasks[@]}"
-took "the watch, the rebuilds and the README's lines"
 
-(cd build/release && sha256sum -c --quiet SHA256SUMS)
-ls -l build/release
-cat build/release/SHA256SUMS
+case $part in
+fetch)
+  fetch_all
+  ;;
+offline)
+  # The validator installs from npm's cache, filled in the fetch phase.
+  export npm_config_cache=$PWD/build/downloads/npm npm_config_offline=true
+  # What the package presets' texts and the README's rows say of their compilers, against the
+  # root's, where the compilers are the release's.
+  check_preset_texts release
+  # The commit's time, for every stamp; build.sh sets the same.
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+  export SOURCE_DATE_EPOCH
+  rm -rf build/tested && mkdir build/tested
+  # The jobs shared evenly, those left over to the last presets (Windows' tests under Wine take
+  # longest); one each at least.
+  chains=()
+  count=${#archives[@]}
+  for i in "${!archives[@]}"; do
+    chains+=("${archives[i]}:$((jobs > count ? jobs / count + (i >= count - jobs % count) : 1))")
+  done
+  at_once "${keep_going[@]}" phase "$jobs" "$logs" chain "${chains[@]}"
+  took "the presets' workflows and archives"
+  # The buildinfo, read as Debian's control format by dpkg's own parser: a paragraph per archive.
+  bounded phase files bash -c 'bash release/build.sh --files && perl release/buildinfo.pl build/release'
+  took "the release's other files"
+  # What follows reads build/release and writes elsewhere, so it runs at once: the two rebuilds,
+  # sharing the jobs but one, and the README's lines.
+  half=$(((jobs - 1) / 2 > 1 ? (jobs - 1) / 2 : 1))
+  at_once "${keep_going[@]}" phase "$jobs" "$logs" task "reprotest:$half" "by_nobody:$half" followed
+  took "the rebuilds and the README's lines"
+  ;;
+online)
+  # Both ask Debian at once; what the runtimes' check left out is shown, as it fails no rehearsal.
+  at_once "${keep_going[@]}" phase "$jobs" "$logs" task runtimes watch
+  cat "$logs/runtimes.log"
+  took "the runtimes' check and the watch"
+  ;;
+esac

@@ -96,14 +96,18 @@ debian_root() {
   }
 }
 
-# in_debian_root ROOT DIR COMMAND [NAME=VALUE...]: COMMAND run by bash in the Debian root ROOT as
-# its root user, in DIR, with an empty environment but for the NAME=VALUEs; DIR (none: /), when
-# given, is this machine's folder of that path, bound there. In a mount namespace of its own, which
-# ends with it: /proc, /sys and /dev (/dev/fuse among it) are the machine's. Entered with
+# in_debian_root [--offline] ROOT DIR COMMAND [NAME=VALUE...]: COMMAND run by bash in the Debian
+# root ROOT as its root user, in DIR, with an empty environment but for the NAME=VALUEs; DIR
+# (none: /), when given, is this machine's folder of that path, bound there. In a mount namespace
+# of its own, which ends with it: /proc, /sys and /dev (/dev/fuse among it) are the machine's.
+# With --offline, in a network namespace of its own too, whose one interface, loopback, is down:
+# every connection fails at once, and nothing reaches out. Entered with
 # pivot_root, not chroot: a chrooted process cannot make the user namespaces reprotest's
 # variations use. The resolver's settings, and npm's (its configuration and the certificates
 # NODE_EXTRA_CA_CERTS names), are copied in first.
 in_debian_root() {
+  local net=()
+  [ "$1" != --offline ] || { net=(--net) && shift; }
   local root=$1 dir=$2 command=$3 ca=${NODE_EXTRA_CA_CERTS:-}
   shift 3
   cp /etc/resolv.conf "$root/etc/resolv.conf"
@@ -115,7 +119,7 @@ in_debian_root() {
   # The marks of the bounded tasks it runs in (tools/project.sh's bounded_start), which end it.
   [ -z "${RUBRICA_BOUNDS:-}" ] || set -- "$@" "RUBRICA_BOUNDS=$RUBRICA_BOUNDS"
   # shellcheck disable=SC2016 # expanded by the inner shells
-  unshare --mount --propagation private -- bash -c '
+  unshare --mount "${net[@]}" --propagation private -- bash -c '
     root=$1 dir=$2 command=$3
     shift 3
     mount --bind "$root" "$root" && mount --bind /proc "$root/proc" && mount --bind /sys "$root/sys" &&
@@ -240,12 +244,14 @@ debian_extract() {
 
 # debian_libc STATE ARCHITECTURE SUITE DEBS: downloads into the folder DEBS Debian's C library
 # for ARCHITECTURE from SUITE (libc6-dev, with linux-libc-dev for its headers), at the version
-# debian_libc_version gives. STATE is the apt state made for it, which finds the source later.
+# debian_libc_version gives, and the Release file of the suite they came from, as InRelease,
+# which names its Debian version. STATE is the apt state made for it, which finds the source too.
 debian_libc() {
   local version
   debian_apt_state "$1" "$2" "$3"
   version=$(debian_libc_version "$1")
   debian_download "$1" "$4" "libc6-dev=$version" linux-libc-dev
+  cp "$1"/lists/*_dists_"$3"_InRelease "$4/InRelease"
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then

@@ -317,16 +317,18 @@ presets() { cmake --list-presets="$1" | sed -n 's/^  "\([^"]*\)".*/\1/p'; }
 release_suite() {
   local preset
   preset=$(presets package | sed -n 1p)
-  cmake --preset "$preset" -N 2>/dev/null | sed -n 's/^  RUBRICA_RELEASE_SUITE="\(.*\)"$/\1/p'
+  preset_variable "$preset" RUBRICA_RELEASE_SUITE
 }
 
 # cpack_setting PRESET NAME: a setting of the preset's CPack configuration, once configured.
 cpack_setting() { sed -n "s/^set($2 \"\(.*\)\")\$/\1/p" "build/$1/CPackConfig.cmake"; }
 
-# preset_compiler PRESET: the C++ compiler a configure preset names, its macros expanded.
-preset_compiler() {
-  { cmake --preset "$1" -N 2>/dev/null || true; } | sed -n 's/^  CMAKE_CXX_COMPILER="\(.*\)"$/\1/p'
+# preset_variable PRESET NAME: the cache variable a configure preset sets, its macros expanded
+# (nothing where it sets none); preset_compiler PRESET: its C++ compiler.
+preset_variable() {
+  { cmake --preset "$1" -N 2>/dev/null || true; } | sed -n "s/^  $2=\"\(.*\)\"\$/\1/p"
 }
+preset_compiler() { preset_variable "$1" CMAKE_CXX_COMPILER; }
 
 # release_runtimes: the installed Debian packages whose runtimes the package presets' compilers
 # link into the programs (libstdc++ and libgcc, of GCC and of each cross compiler, and
