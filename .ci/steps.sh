@@ -124,11 +124,14 @@ step_cmake_4() {
 # The release, made and proved by its own script with the step's jobs, from a host of another
 # Debian release than the release's and this machine's: a minimal root of the newest Debian in
 # debian_releases that is not the release's suite, holding only what release/README.md says a
-# host needs (.ci/packages.sh's release row), the sources bound in it at their path. There
-# make.sh makes the release's own root, and builds and proves everything in it; so every run
-# shows that the release takes nothing of its host.
+# host needs (.ci/packages.sh's release row). There an ordinary user, made with useradd (which
+# gives it a subordinate range), runs make.sh in a clone it owns, with no sudo: make.sh makes
+# the release's own root and builds and proves everything in it, under that user's id map. So
+# every run shows that the release takes nothing of its host, and that nothing it downloads runs
+# as the host's root. The root's /dev is its own, whose fuse node is open to that user
+# (in_debian_root). The release's files are copied back to build/release.
 step_release() {
-  local version versions suite host='' root=$PWD/build/release-host/root uid
+  local version versions suite host='' root=$PWD/build/release-host/root uid here
   suite=$(release_suite)
   versions=$(printf '%s\n' "${!debian_releases[@]}" | sort -n)
   for version in $versions; do
@@ -137,11 +140,19 @@ step_release() {
   [ -n "$host" ] || fail "debian_releases names no Debian release but the release's own, $suite, to make the release from"
   uid=$(id -u)
   [ "$uid" -eq 0 ] ||
-    fail "the release makes Debian roots, which needs root: run \`sudo bash .ci/run release\`, or leave it out with --skip release"
+    fail "the release step makes a Debian host root with a user of its own, which needs root: run \`sudo bash .ci/run release\`, or leave it out with --skip release (bash release/make.sh makes the release as any user)"
   echo "--- the host: a minimal Debian $host root (log: $root.log)"
   local start=$SECONDS
   # shellcheck disable=SC2086 # the row is a list of packages
   debian_root "$root" "$host" apt ${packages[release]}
   echo "--- the host's root took $((SECONDS - start)) s"
-  in_debian_root "$root" "$PWD" "bash release/make.sh ${keep_going[*]} -j $1" CI="${CI:-}"
+  here=$(printf %q "$PWD")
+  in_debian_root "$root" "$PWD" "useradd --create-home releaser && as_releaser() {
+      setpriv --reuid=releaser --regid=releaser --init-groups env HOME=/home/releaser \"\$@\"; } &&
+    echo \"--- make.sh as releaser, uid \$(id -u releaser), subordinate ids \$(grep ^releaser: /etc/subuid)\" &&
+    git clone -q $here /home/releaser/rubrica && chown -R releaser: /home/releaser/rubrica &&
+    cd /home/releaser/rubrica &&
+    status=0 && as_releaser bash release/make.sh ${keep_going[*]} -j $1 || status=\$?
+    cd $here && rm -rf build/release && cp -r /home/releaser/rubrica/build/release build/ || true
+    exit \$status" CI="${CI:-}"
 }

@@ -109,23 +109,28 @@ leave_out() {
 # reprotest's file order variation needs FUSE, which the root takes from the host.
 variations=+all,-user_group
 if ! [ -r /dev/fuse ] || ! [ -w /dev/fuse ]; then
-  $in_root || leave_out "reprotest's file order variation, which needs /dev/fuse open to this user (modprobe fuse, as root, makes it; in a container, it must be given one)"
+  $in_root || leave_out "reprotest's file order variation, which needs /dev/fuse open to this user (Debian makes it open to every user; as root, modprobe fuse makes it; in a container, it must be given one)"
   variations=$variations,-fileordering
 fi
 
 if ! $in_root; then
-  # What the host needs, named before any download: root, for the root's making and mounts (and
-  # the build by another user in it); the tools that make and enter it; git and cmake, which read
-  # the tag and the presets here.
-  uid=$(id -u)
-  [ "$uid" -eq 0 ] || fail "the release is made in a Debian root of its own, which needs root: run it as root, or through sudo"
+  # What the host needs, named before any download: the tools that make and enter the root; git
+  # and cmake, which read the tag and the presets here; and for a user other than root, what a
+  # user namespace needs (tools/debian.sh's debian_unshare_needs).
   missing=()
   for tool in unshare mmdebstrap git cmake; do
-    command -v "$tool" >/dev/null || missing+=("$tool")
+    command -v "$tool" >/dev/null ||
+      missing+=("$tool (on Debian, as root: apt-get install util-linux mmdebstrap git cmake)")
   done
-  [ -f /usr/share/keyrings/debian-archive-keyring.gpg ] || missing+=("Debian's archive keyring (/usr/share/keyrings/debian-archive-keyring.gpg)")
-  [ ${#missing[@]} -eq 0 ] ||
-    fail "this host lacks what the release needs of it: ${missing[*]} (release/README.md, What it needs; on Debian: apt-get install util-linux mmdebstrap git cmake debian-archive-keyring)"
+  [ -f /usr/share/keyrings/debian-archive-keyring.gpg ] ||
+    missing+=("Debian's archive keyring, /usr/share/keyrings/debian-archive-keyring.gpg (on Debian, as root: apt-get install debian-archive-keyring)")
+  # shellcheck disable=SC2310 # it returns at its failure itself
+  needs=$(debian_unshare_needs) || mapfile -t -O ${#missing[@]} missing <<<"$needs"
+  [ ${#missing[@]} -eq 0 ] || {
+    echo "release: this host lacks what the release needs of it (release/README.md, What it needs); nothing was downloaded:"
+    printf '  - %s\n' "${missing[@]}"
+    exit 1
+  } >&2
   debian_archive >/dev/null
   debian_archive security >/dev/null
   # The release's suite, whose home is the presets' (RUBRICA_RELEASE_SUITE), and what the root
@@ -157,12 +162,12 @@ if ! $in_root; then
   fetch() {
     if [ -n "$tag" ] || [ "${CI:-}" = true ] || ! [ -e build/release-root/made ]; then
       echo "release: a Debian $suite root of the release's own, ${#wanted[@]} packages and what they need (log: $root.log)"
-      rm -rf build/release-root
+      debian_remove build/release-root
       # shellcheck disable=SC2310 # debian_root returns at each failure itself
       debian_root "$root" "$suite" apt "${wanted[@]}" || return 1
       touch build/release-root/made
     else
-      echo "release: the root made before, build/release-root, brought up to what Debian $suite serves (rm -r build/release-root makes it anew)"
+      echo "release: the root made before, build/release-root, brought up to what Debian $suite serves (bash tools/debian.sh debian_remove build/release-root makes it anew)"
       # shellcheck disable=SC2310 # in_debian_root is one command
       in_debian_root "$root" "" "apt-get update -qq --error-on=any && DEBIAN_FRONTEND=noninteractive apt-get -y -qq \
         --no-install-recommends install ${wanted[*]} >/dev/null && apt-get -y -qq upgrade >/dev/null" || return 1
@@ -259,7 +264,7 @@ task_runtimes() {
   for runtime in $runtimes; do
     installed=$(LC_ALL=C dpkg-query --show --showformat='${Version}' "$runtime")
     served=$(sed -n "s/^${runtime%%:*} //p" <<<"$newest")
-    [ -n "$served" ] || fail "Debian $suite serves no $runtime, which a compiler of the release links in: a package the root holds is no longer served, so make the root anew (rm -r build/release-root) and run make.sh again"
+    [ -n "$served" ] || fail "Debian $suite serves no $runtime, which a compiler of the release links in: a package the root holds is no longer served, so make the root anew (bash tools/debian.sh debian_remove build/release-root) and run make.sh again"
     if dpkg --compare-versions "$installed" lt "$served"; then
       leave_out "$runtime $served, the newest Debian serves; the root has $installed, as Debian served a newer one while it ran (run make.sh again, which brings the root up to date first)"
     fi

@@ -71,13 +71,78 @@ debian_archive() {
   echo "$address"
 }
 
+# Roots are made and entered by root as itself. Any other user makes and enters them in a user
+# namespace of its own, under one id map: root in it is the user outside, and ids 1 to 65535 are
+# the user's first subordinate range (/etc/subuid, /etc/subgid), as mmdebstrap's unshare mode maps
+# them. So nothing a root holds runs as the host's root unless root asked for it.
+# debian_unshare ARGUMENT...: unshare with the ARGUMENTs, in that user namespace for any user but
+# root. debian_remove PATH...: the paths removed, a root's files owned by subordinate ids among
+# them, which only that namespace can remove.
+debian_unshare() {
+  local uid
+  uid=$(id -u)
+  if [ "$uid" -eq 0 ]; then
+    unshare "$@"
+  else
+    unshare --user --map-auto --map-root-user "$@"
+  fi
+}
+debian_remove() { debian_unshare -- rm -rf -- "$@"; }
+
+# debian_unshare_needs: for a user other than root, says what this host lacks to make and enter
+# roots in a user namespace (debian_unshare), each with the way to get it, and fails; nothing for
+# root, or when nothing lacks.
+debian_unshare_needs() {
+  local uid user missing=() file start count free=100000 said limit restricted
+  uid=$(id -u)
+  [ "$uid" -ne 0 ] || return 0
+  user=$(id -un)
+  command -v newuidmap >/dev/null && command -v newgidmap >/dev/null ||
+    missing+=("newuidmap and newgidmap, which write the id map (as root: apt-get install uidmap)")
+  # The user's first range, by name or id, as unshare's --map-auto reads it, must hold the 65535
+  # ids a root uses (nobody's among them).
+  # A range to suggest: the first past every range given.
+  for file in /etc/subuid /etc/subgid; do
+    [ -f "$file" ] || continue
+    while IFS=: read -r _ start count; do
+      [ $((start + count)) -le "$free" ] || free=$((start + count))
+    done <"$file"
+  done
+  for file in /etc/subuid /etc/subgid; do
+    awk -F: -v user="$user" -v uid="$uid" '($1 == user || $1 == uid) { found = $3 >= 65535; exit }
+      END { exit !found }' "$file" 2>/dev/null || {
+      missing+=("a range of 65536 subordinate ids for $user in /etc/subuid and /etc/subgid (as root: usermod --add-subuids $free-$((free + 65535)) --add-subgids $free-$((free + 65535)) $user)")
+      break
+    }
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    said=$(unshare --user --map-auto --map-root-user true 2>&1) || {
+      limit=$(cat /proc/sys/user/max_user_namespaces 2>/dev/null || true)
+      restricted=$(cat /proc/sys/kernel/apparmor_restrict_unprivileged_userns 2>/dev/null || true)
+      if [ "$limit" = 0 ]; then
+        missing+=("user namespaces, which this kernel allows none of (as root: sysctl -w user.max_user_namespaces=10000)")
+      elif [ "$restricted" = 1 ]; then
+        missing+=("user namespaces, which AppArmor restricts (Ubuntu 24.04 and later; as root: sysctl -w kernel.apparmor_restrict_unprivileged_userns=0, or an AppArmor profile that allows them to unshare and mmdebstrap)")
+      else
+        missing+=("a user namespace, which this host refused (unshare said: $said); a container's seccomp profile may forbid them, and there root makes the roots without one")
+      fi
+    }
+  fi
+  [ ${#missing[@]} -eq 0 ] && return 0
+  printf '%s\n' "${missing[@]}"
+  return 1
+}
+
 # debian_root ROOT SUITE VARIANT [PACKAGE...]: ROOT made anew, a minimal Debian root of SUITE
 # (mmdebstrap's VARIANT: minbase, as debootstrap makes, or apt, the smallest) with its updates and
 # security suites in its apt sources and their lists kept (the release's bills read the suites'
 # Release files there), from the archives debian_archive names, the PACKAGEs installed with it,
 # none recommended. mmdebstrap downloads all at once, and dpkg's force-unsafe-io spares the syncs
 # that a root made anew on any failure does not need (its eatmydata hook, a little faster, needs
-# dpkg-dev on the host). Its log is ROOT.log, whose end a failure shows.
+# dpkg-dev on the host). Its log is ROOT.log, whose end a failure shows. mmdebstrap runs in its
+# root mode under debian_unshare, with a process id namespace of its own for the /proc it mounts:
+# for a user, in the id map every later entry uses (mmdebstrap's unshare mode would map root in
+# the root to the user's first subordinate id, not to the user).
 debian_root() {
   local root=$1 suite=$2 variant=$3 archive security packages
   shift 3
@@ -86,10 +151,14 @@ debian_root() {
   # shellcheck disable=SC2310 # debian_archive returns at its failure itself
   security=$(debian_archive security) || return 1
   packages=$(IFS=, && echo "$*")
-  rm -rf "$root" && mkdir -p "$(dirname "$root")"
-  mmdebstrap --variant="$variant" --dpkgopt=force-unsafe-io --skip=cleanup/apt/lists \
-    ${packages:+"--include=$packages"} "$suite" "$root" "deb $archive $suite main" \
-    "deb $archive $suite-updates main" "deb $security $suite-security main" >"$root.log" 2>&1 || {
+  # shellcheck disable=SC2310 # debian_remove is one command
+  debian_remove "$root" || return 1
+  mkdir -p "$(dirname "$root")" || return 1
+  # shellcheck disable=SC2310 # debian_unshare is one command
+  debian_unshare --mount --pid --fork -- mmdebstrap --mode=root --variant="$variant" \
+    --dpkgopt=force-unsafe-io --skip=cleanup/apt/lists ${packages:+"--include=$packages"} \
+    "$suite" "$root" "deb $archive $suite main" "deb $archive $suite-updates main" \
+    "deb $security $suite-security main" >"$root.log" 2>&1 || {
     echo "mmdebstrap could not make a Debian $suite root in $root; the end of its log, $root.log:" >&2
     tail -n 5 "$root.log" >&2
     return 1
@@ -97,19 +166,24 @@ debian_root() {
 }
 
 # in_debian_root [--offline] ROOT DIR COMMAND [NAME=VALUE...]: COMMAND run by bash in the Debian
-# root ROOT as its root user, in DIR, with an empty environment but for the NAME=VALUEs; DIR
-# (none: /), when given, is this machine's folder of that path, bound there. In a mount namespace
-# of its own, which ends with it: /proc, /sys and /dev (/dev/fuse among it) are the machine's.
-# With --offline, in a network namespace of its own too, whose one interface, loopback, is down:
-# every connection fails at once, and nothing reaches out. Entered with
+# root ROOT as its root user (for any user but root, root of debian_unshare's user namespace), in
+# DIR, with an empty environment but for the NAME=VALUEs; DIR (none: /), when given, is this
+# machine's folder of that path, bound there. In a mount namespace of its own, which ends with it:
+# /proc and /sys are the machine's, and /dev is the root's own, holding only null, zero, full,
+# random, urandom, tty, a pts instance, shm and fuse, so that nothing in the root writes to the
+# machine's other devices. Its fuse is a node of its own, open to every user as Debian makes it,
+# where root enters (the machine's is left as it is); for another user, the machine's, where it is
+# open to that user. With --offline, in a network namespace of its own too, whose one interface,
+# loopback, is down: every connection fails at once, and nothing reaches out. Entered with
 # pivot_root, not chroot: a chrooted process cannot make the user namespaces reprotest's
 # variations use. The resolver's settings, and npm's (its configuration and the certificates
 # NODE_EXTRA_CA_CERTS names), are copied in first.
 in_debian_root() {
-  local net=()
+  local net=() uid
   [ "$1" != --offline ] || { net=(--net) && shift; }
   local root=$1 dir=$2 command=$3 ca=${NODE_EXTRA_CA_CERTS:-}
   shift 3
+  uid=$(id -u)
   cp /etc/resolv.conf "$root/etc/resolv.conf"
   [ ! -f /etc/npmrc ] || cp /etc/npmrc "$root/etc/npmrc"
   if [ -n "$ca" ] && [ -f "$ca" ]; then
@@ -119,18 +193,32 @@ in_debian_root() {
   # The marks of the bounded tasks it runs in (tools/project.sh's bounded_start), which end it.
   [ -z "${RUBRICA_BOUNDS:-}" ] || set -- "$@" "RUBRICA_BOUNDS=$RUBRICA_BOUNDS"
   # shellcheck disable=SC2016 # expanded by the inner shells
-  unshare --mount "${net[@]}" --propagation private -- bash -c '
-    root=$1 dir=$2 command=$3
-    shift 3
-    mount --bind "$root" "$root" && mount --bind /proc "$root/proc" && mount --bind /sys "$root/sys" &&
-      mount --rbind /dev "$root/dev" || exit 1
+  debian_unshare --mount "${net[@]}" --propagation private -- bash -c '
+    root=$1 dir=$2 command=$3 uid=$4
+    shift 4
+    mount --bind "$root" "$root" && mount --rbind /proc "$root/proc" && mount --rbind /sys "$root/sys" &&
+      mount -t tmpfs -o mode=755,nosuid tmpfs "$root/dev" || exit 1
+    for node in null zero full random urandom tty; do
+      : >"$root/dev/$node" && mount --bind "/dev/$node" "$root/dev/$node" || exit 1
+    done
+    if [ "$uid" -eq 0 ] && [ -c /dev/fuse ]; then
+      mknod -m 666 "$root/dev/fuse" c "$(stat -c 0x%t /dev/fuse)" "$(stat -c 0x%T /dev/fuse)" || exit 1
+    elif [ -r /dev/fuse ] && [ -w /dev/fuse ]; then
+      : >"$root/dev/fuse" && mount --bind /dev/fuse "$root/dev/fuse" || exit 1
+    fi
+    mkdir "$root/dev/pts" "$root/dev/shm" &&
+      mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$root/dev/pts" &&
+      mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/dev/shm" &&
+      ln -s pts/ptmx "$root/dev/ptmx" && ln -s /proc/self/fd "$root/dev/fd" &&
+      ln -s /proc/self/fd/0 "$root/dev/stdin" && ln -s /proc/self/fd/1 "$root/dev/stdout" &&
+      ln -s /proc/self/fd/2 "$root/dev/stderr" || exit 1
     if [ -n "$dir" ]; then
       mkdir -p "$root$dir" && mount --bind "$dir" "$root$dir" || exit 1
     fi
     mkdir -p "$root/.host" && cd "$root" && pivot_root . .host &&
       exec /usr/bin/env -i HOME=/root TERM=dumb PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         "$@" /bin/bash -euo pipefail -c "umount -l /.host && cd \"\$0\" && $command" "${dir:-/}"
-  ' in_debian_root "$root" "$dir" "$command" "$@"
+  ' in_debian_root "$root" "$dir" "$command" "$uid" "$@"
 }
 
 # debian_serves ADDRESS SUITE: whether the archive at ADDRESS serves SUITE; when not, says whether
