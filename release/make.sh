@@ -108,8 +108,9 @@ leave_out() {
 
 # reprotest's file order variation needs FUSE, which the root takes from the host.
 variations=+all,-user_group
+fuse=true
 if ! [ -r /dev/fuse ] || ! [ -w /dev/fuse ]; then
-  $in_root || leave_out "reprotest's file order variation, which needs /dev/fuse open to this user (Debian makes it open to every user; as root, modprobe fuse makes it; in a container, it must be given one)"
+  fuse=false
   variations=$variations,-fileordering
 fi
 
@@ -131,6 +132,7 @@ if ! $in_root; then
     printf '  - %s\n' "${missing[@]}"
     exit 1
   } >&2
+  $fuse || leave_out "reprotest's file order variation, which needs /dev/fuse open to this user (Debian makes it open to every user; as root, modprobe fuse makes it; in a container, it must be given one)"
   debian_archive >/dev/null
   debian_archive security >/dev/null
   # The release's suite, whose home is the presets' (RUBRICA_RELEASE_SUITE), and what the root
