@@ -22,11 +22,18 @@ missing() {
 }
 
 # prepare NAME...: every package of the NAMEs' rows, and the locales if a row names the locales
-# package.
+# package. A package of another architecture (NAME:ARCH) only where the machine has it: CI adds
+# no architecture to a machine (the release's root adds its own).
 prepare() {
-  local listed wanted=() absent=() locale available
+  local listed wanted=() absent=() foreign=() locale available package architectures
   listed=$(rows_packages "$@") || return 1
   mapfile -t wanted <<<"$listed"
+  architectures=$(dpkg --print-architecture && dpkg --print-foreign-architectures)
+  for package in "${wanted[@]}"; do
+    [[ $package != *:* ]] || grep -qxF "${package#*:}" <<<"$architectures" || foreign+=("$package")
+  done
+  [ ${#foreign[@]} -eq 0 ] ||
+    fail "these steps need ${foreign[*]}, of an architecture this machine lacks, and CI adds none to a machine: \`bash release/make.sh\` runs them in the release's root, which adds it for itself (or, as root, dpkg --add-architecture ${foreign[0]#*:} && apt-get update, then run again)"
   listed=$(missing "${wanted[@]}")
   [ -z "$listed" ] || mapfile -t absent <<<"$listed"
   if [ "${CI:-}" = true ] && [ ${#absent[@]} -gt 0 ]; then

@@ -38,9 +38,12 @@ declare -A packages=(
   [s390x]="$cross"
   [i686]="$cross"
   [armv7]="$cross"
+  [armv6]="$cross"
   [ppc64le]="$cross"
   [riscv64]="$cross lld-19"
   [windows]="$cross g++-mingw-w64-x86-64-posix wine wine64 zip"
+  # 32-bit Wine is an i386 package, whose architecture the release's root adds for itself.
+  [windows-i686]="$cross g++-mingw-w64-i686-posix wine wine32:i386 zip"
 )
 # What release/make.sh installs in the release's root besides the package presets' rows; mount, as
 # in every root the project enters (tools/debian.sh's in_debian_root unmounts the host's view).

@@ -121,7 +121,7 @@ or name it in .ci/packages.sh's not_in_ci, with the reason CI does not run it"
 # them in the release's root, whose Debian is the release's.
 check_preset_texts() {
   local kind=$1 workflow=() archives=() name compiler text mention default debian values
-  local gcc=() clang=() libcxx=() cross=() listed=() windows='' row line display description
+  local gcc=() clang=() libcxx=() cross=() listed=() windows=() mingw='' row line display description
   local wrong=() found expected
   found=$(presets workflow)
   mapfile -t workflow <<<"$found"
@@ -174,7 +174,10 @@ check_preset_texts() {
       [ "${compiler#GCC }" = "$default" ] ||
         wrong+=("$name's compiler is $compiler, and the README's table of platforms says the cross compilers are GCC $default")
     elif grep -q '^  CMAKE_SYSTEM_NAME="Windows"' <<<"$values"; then
-      windows=${compiler#GCC }
+      windows+=("$(sed -n 's/^  CMAKE_SYSTEM_PROCESSOR="\(.*\)"$/\1/p' <<<"$values")")
+      [ -z "$mingw" ] || [ "$mingw" = "${compiler#GCC }" ] ||
+        wrong+=("$name's compiler is $compiler, and the other Windows presets' GCC $mingw: the README's table of platforms has one MinGW-w64 row")
+      mingw=${compiler#GCC }
     elif grep -q '^  RUBRICA_LIBCXX=' <<<"$values"; then
       libcxx+=("${compiler#Clang }")
     elif [[ $compiler == GCC* ]]; then
@@ -214,8 +217,16 @@ $row...")
       wrong+=("README.md's table of platforms lists the processors ${listed[*]}, and the cross presets are ${cross[*]}: write each in the row | Linux ... | Debian's GCC $default cross compilers, ... |")
     [[ $line == *"| Debian's GCC $default cross compilers, "* ]] ||
       wrong+=("README.md's row of the cross compilers must say | Debian's GCC $default cross compilers, ... |")
-    [ -z "$windows" ] || grep -qF "| Windows x86-64 | Debian's MinGW-w64 GCC $windows, " README.md ||
-      wrong+=("README.md's table of platforms must have the row | Windows x86-64 | Debian's MinGW-w64 GCC $windows, ... |")
+    if [ ${#windows[@]} -gt 0 ]; then
+      line=$(grep "^| Windows .* | Debian's MinGW-w64 GCC $mingw, " README.md || true)
+      # shellcheck disable=SC2312 # .ci/run, which sources this file, sets pipefail
+      found=$(cut -d '|' -f 2 <<<"$line" | sed 's/^ Windows //; s/, /\n/g; s/ *$//' | sort)
+      # shellcheck disable=SC2312 # .ci/run, which sources this file, sets pipefail
+      expected=$(printf '%s\n' "${windows[@]}" | sort)
+      printf -v listed '%s, ' "${windows[@]}"
+      [ -n "$line" ] && [ "$found" = "$expected" ] ||
+        wrong+=("README.md's table of platforms must have the row | Windows ${listed%, } | Debian's MinGW-w64 GCC $mingw, ... |, naming each Windows preset's processor")
+    fi
   fi
   [ ${#wrong[@]} -eq 0 ] || fail "$(printf '%s\n' "the presets' texts against Debian $debian:" "${wrong[@]}")"
 }

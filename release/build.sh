@@ -83,7 +83,9 @@ suites=$(sed -n 's/^deb [^ ]* \([^ ]*\) .*/\1/p' /etc/apt/sources.list)
   printf 'Build-Suites: %s\n' "${suites//$'\n'/ }"
   printf 'Installed-Build-Depends:\n'
   # shellcheck disable=SC2016 # dpkg-query's own fields, not the shell's
-  LC_ALL=C dpkg-query --show --showformat='${db:Status-Abbrev} ${Package} (= ${Version}),\n' |
+  # Each package by its name, and one of another architecture than the root's (i386's, beside
+  # amd64's of the same name) by NAME:ARCH, as dpkg names it.
+  LC_ALL=C dpkg-query --show --showformat='${db:Status-Abbrev} ${binary:Package} (= ${Version}),\n' |
     sed -n 's/^ii  */ /p' | sed '$ s/,$//'
   for preset in "${archives[@]}"; do
     archive=$(cpack_setting "$preset" CPACK_PACKAGE_FILE_NAME)

@@ -392,7 +392,7 @@ task_by_nobody() {
 # pages after. Then Windows' line that runs the program, under Wine's cmd. Then the source
 # archive, unpacked where there is no git: the README's run and test lines pass.
 task_followed() {
-  local fence='```' dir lines line source_archive printed expected manpath archive_version
+  local fence='```' dir lines line source_archive printed expected manpath archive_version windows
   dir=$(mktemp -d)
   cp build/release/* "$dir"
   lines=$(sed -n "/^${fence}sh\$/,/^$fence\$/p" README.md | sed '1d; $d')
@@ -410,19 +410,27 @@ task_followed() {
   [[ ":$manpath:" == *:/usr/share/man:* ]] ||
     fail "after the README's lines, man no longer finds the system's pages"
 
-  line=$(sed -n "/^${fence}bat\$/,/^$fence\$/p" README.md | grep -m1 'bin\\rubrica\.exe$')
-  [ -n "$line" ] || fail "README.md has no line that runs rubrica.exe"
-  dir=$(mktemp -d)
-  cmake -E chdir "$dir" cmake -E tar xf "$PWD/build/release/${line%%\\*}.zip"
-  # Without TMPDIR, as the windows preset runs Wine: Debian 13's aborts while it is set. Nor does
-  # the new prefix ask for Mono or Gecko, which Wine would download.
-  (cd "$dir" && env -u TMPDIR WINEPREFIX="$dir/wine" WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
-    wine cmd /c "$line") >"$TMPDIR/followed"
-  # shellcheck disable=SC2310 # rubrica_lines is one printf
-  rubrica_lines | sed 's/$/\r/' | cmp -s - "$TMPDIR/followed" || {
-    cat "$TMPDIR/followed" >&2
-    fail "under Wine, $line printed the above"
-  }
+  # The Windows lines that run the program, in a batch file, with each Windows archive in the
+  # first (@: without the echo of each line).
+  lines=$(sed -n "/^${fence}bat\$/,/^$fence\$/p" README.md | sed '1d; $d')
+  line=$(grep -m1 'bin\\rubrica\.exe$' <<<"$lines" || true)
+  [[ $lines == "set archive="* && -n $line ]] ||
+    fail "README.md's bat fence must begin with set archive=... and hold the line that runs rubrica.exe"
+  for windows in build/release/rubrica-*-Windows-*.zip; do
+    windows=${windows##*/}
+    dir=$(mktemp -d)
+    cmake -E chdir "$dir" cmake -E tar xf "$PWD/build/release/$windows"
+    printf '@set archive=%s\r\n@%s\r\n' "${windows%.zip}" "$line" >"$dir/followed.bat"
+    # Without TMPDIR, as the windows preset runs Wine: Debian 13's aborts while it is set. Nor
+    # does the new prefix ask for Mono or Gecko, which Wine would download.
+    (cd "$dir" && env -u TMPDIR WINEPREFIX="$TMPDIR/wine" WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
+      wine cmd /c followed.bat) >"$TMPDIR/followed"
+    # shellcheck disable=SC2310 # rubrica_lines is one printf
+    rubrica_lines | sed 's/$/\r/' | cmp -s - "$TMPDIR/followed" || {
+      cat "$TMPDIR/followed" >&2
+      fail "under Wine, the README's Windows lines for $windows printed the above"
+    }
+  done
 
   # The source archive, unpacked where there is no git: the README's run and test lines pass.
   dir=$(mktemp -d)

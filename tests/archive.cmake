@@ -37,6 +37,17 @@ if(format)
                    -P ${CMAKE_CURRENT_LIST_DIR}/archive/processor.cmake)
   set_tests_properties(Archive.Processor PROPERTIES FIXTURES_REQUIRED archive)
 endif()
+# A program that promises more processors than its tests run on prints its lines on another too,
+# under the emulator line RUBRICA_ALSO_EMULATED gives.
+set(RUBRICA_ALSO_EMULATED "" CACHE STRING
+    "Another emulator command line the archive's program's exact output is checked under (a list)")
+if(RUBRICA_ALSO_EMULATED)
+  set(emulator ${RUBRICA_ALSO_EMULATED})
+  rubrica_add_end_to_end(Archive.ExactOutputAlsoEmulated "${RUBRICA_SH}" ExactOutput ${program}
+                         ${top}/${CMAKE_INSTALL_MANDIR}/man1/rubrica.1 ${doc}/README.md
+                         FIXTURES_REQUIRED archive)
+  set(emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
+endif()
 if(CMAKE_OBJDUMP)
   add_test(NAME Archive.Stripped COMMAND ${CMAKE_OBJDUMP} --syms ${program})
   set_tests_properties(Archive.Stripped PROPERTIES FIXTURES_REQUIRED archive ENVIRONMENT LC_ALL=C
@@ -66,11 +77,11 @@ function(rubrica_archive_holds name file regex hint)
   set_tests_properties(Archive.${name} PROPERTIES FIXTURES_REQUIRED archive)
 endfunction()
 # The README's release lines name the archive they come in: CMakeLists.txt writes each archive's
-# copy of README.md from its sh fence's archive=... line, and the bat fence names the zip.
+# copy of README.md with its own name in the sh fence's archive=... line, or the bat fence's
+# set archive=... line.
 if(MINGW)
-  rubrica_archive_holds(ReadmeNamesThisArchive ${doc}/README.md
-                        "^${rubrica_release}\\\\bin\\\\rubrica\\.exe$"
-                        "README.md's bat fence must run ${rubrica_release}\\bin\\rubrica.exe")
+  rubrica_archive_holds(ReadmeNamesThisArchive ${doc}/README.md "^set archive=${rubrica_release}$"
+                        "README.md's bat fence must hold set archive=${PROJECT_NAME}-${PROJECT_VERSION}-Windows-x86_64")
 else()
   rubrica_archive_holds(ReadmeNamesThisArchive ${doc}/README.md "^archive=${rubrica_release}$"
                         "README.md's sh fence must hold archive=${PROJECT_NAME}-${PROJECT_VERSION}-Linux-x86_64")

@@ -137,15 +137,18 @@ debian_unshare_needs() {
 # (mmdebstrap's VARIANT: minbase, as debootstrap makes, or apt, the smallest) with its updates and
 # security suites in its apt sources and their lists kept (the release's bills read the suites'
 # Release files there), from the archives debian_archive names, the PACKAGEs installed with it,
-# none recommended. mmdebstrap downloads all at once, and dpkg's force-unsafe-io spares the syncs
+# none recommended; a PACKAGE of another architecture (NAME:ARCH) adds that architecture to the
+# root, and to no other. mmdebstrap downloads all at once, and dpkg's force-unsafe-io spares the syncs
 # that a root made anew on any failure does not need (its eatmydata hook, a little faster, needs
 # dpkg-dev on the host). Its log is ROOT.log, whose end a failure shows. mmdebstrap runs in its
 # root mode under debian_unshare, with a process id namespace of its own for the /proc it mounts:
 # for a user, in the id map every later entry uses (mmdebstrap's unshare mode would map root in
 # the root to the user's first subordinate id, not to the user).
 debian_root() {
-  local root=$1 suite=$2 variant=$3 archive security packages
+  local root=$1 suite=$2 variant=$3 archive security packages foreign native
   shift 3
+  foreign=$(printf '%s\n' "$@" | sed -n 's/^[^:]*:\(.*\)$/\1/p' | sort -u | paste -sd, -)
+  [ -z "$foreign" ] || native=$(dpkg --print-architecture)
   # shellcheck disable=SC2310 # debian_archive returns at its failure itself
   archive=$(debian_archive) || return 1
   # shellcheck disable=SC2310 # debian_archive returns at its failure itself
@@ -157,6 +160,7 @@ debian_root() {
   # shellcheck disable=SC2310 # debian_unshare is one command
   debian_unshare --mount --pid --fork -- mmdebstrap --mode=root --variant="$variant" \
     --dpkgopt=force-unsafe-io --skip=cleanup/apt/lists ${packages:+"--include=$packages"} \
+    ${foreign:+"--architectures=$native,$foreign"} \
     "$suite" "$root" "deb $archive $suite main" "deb $archive $suite-updates main" \
     "deb $security $suite-security main" >"$root.log" 2>&1 || {
     echo "mmdebstrap could not make a Debian $suite root in $root; the end of its log, $root.log:" >&2

@@ -1,25 +1,30 @@
 # Checks that the archive's program is for the processor the archive is named after, as its
 # header says: an ELF program's class, byte order, machine and, where the ABI has variants, its
-# flags; a Windows program's format and architecture. A native run or a lenient emulator proves
+# flags and the oldest processor it was built for (ARM's build attributes); a Windows program's
+# format and architecture. A native run or a lenient emulator proves
 # none of this.
 # Usage: cmake -D TOOL=<readelf or objdump> -D FORMAT=<ELF or PE> -D PROCESSOR=... -D PROGRAM=...
 #              -P processor.cmake
 cmake_minimum_required(VERSION 3.25)
 set(ENV{LC_ALL} C)
-# Each processor's header, as readelf -h (ELF) or objdump -f (PE) prints it.
+# Each processor's header, as readelf -h -A (ELF) or objdump -f (PE) prints it.
 set(ELF_x86_64 "Class: ELF64" "Data: 2's complement, little endian" "Machine: Advanced Micro Devices X86-64")
 set(ELF_aarch64 "Class: ELF64" "Data: 2's complement, little endian" "Machine: AArch64")
 set(ELF_s390x "Class: ELF64" "Data: 2's complement, big endian" "Machine: IBM S/390")
 set(ELF_i686 "Class: ELF32" "Data: 2's complement, little endian" "Machine: Intel 80386")
+set(ELF_armv6 "Class: ELF32" "Data: 2's complement, little endian" "Machine: ARM"
+    "Flags: 0x5000200, Version5 EABI, soft-float ABI" "Tag_CPU_arch: v5TE")
 set(ELF_armv7 "Class: ELF32" "Data: 2's complement, little endian" "Machine: ARM"
-    "Flags: 0x5000400, Version5 EABI, hard-float ABI")
+    "Flags: 0x5000400, Version5 EABI, hard-float ABI" "Tag_CPU_arch: v7")
 set(ELF_ppc64le "Class: ELF64" "Data: 2's complement, little endian" "Machine: PowerPC64"
     "Flags: 0x2, abiv2")
 set(ELF_riscv64 "Class: ELF64" "Data: 2's complement, little endian" "Machine: RISC-V"
     "Flags: 0x5, RVC, double-float ABI")
 set(PE_x86_64 "file format pei-x86-64" "architecture: i386:x86-64,")
+set(PE_i686 "file format pei-i386" "architecture: i386,")
 if(FORMAT STREQUAL "ELF")
-  execute_process(COMMAND ${TOOL} --file-header ${PROGRAM} OUTPUT_VARIABLE header RESULT_VARIABLE status)
+  execute_process(COMMAND ${TOOL} --file-header --arch-specific ${PROGRAM} OUTPUT_VARIABLE header
+                  RESULT_VARIABLE status)
 else()
   execute_process(COMMAND ${TOOL} --file-headers ${PROGRAM} OUTPUT_VARIABLE header RESULT_VARIABLE status)
 endif()

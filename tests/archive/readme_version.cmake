@@ -24,9 +24,7 @@ set(starts
     "| `${release}.buildinfo` | "
     "| `${release}-SYSTEM-PROCESSOR.cdx.json` | "
     "archive=${release}-Linux-x86_64"
-    "certutil -hashfile ${release}-Windows-x86_64.zip SHA256"
-    "tar -xf ${release}-Windows-x86_64.zip"
-    "${release}-Windows-x86_64\\bin\\rubrica.exe")
+    "set archive=${release}-Windows-x86_64")
 file(STRINGS ${README} named REGEX "rubrica-[0-9]")
 set(wrong "")
 set(dynamic "")
