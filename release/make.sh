@@ -170,8 +170,10 @@ if ! $in_root; then
       touch build/release-root/made
     else
       echo "release: the root made before, build/release-root, brought up to what Debian $suite serves (bash tools/debian.sh debian_remove build/release-root makes it anew)"
+      foreign=$(debian_foreign "${wanted[@]}" | xargs)
       # shellcheck disable=SC2310 # in_debian_root is one command
-      in_debian_root "$root" "" "apt-get update -qq --error-on=any && DEBIAN_FRONTEND=noninteractive apt-get -y -qq \
+      in_debian_root "$root" "" "for architecture in $foreign; do dpkg --add-architecture \$architecture; done &&
+        apt-get update -qq --error-on=any && DEBIAN_FRONTEND=noninteractive apt-get -y -qq \
         --no-install-recommends install ${wanted[*]} >/dev/null && apt-get -y -qq upgrade >/dev/null" || return 1
     fi
     in_part fetch

@@ -71,6 +71,10 @@ debian_archive() {
   echo "$address"
 }
 
+# debian_foreign PACKAGE...: the architectures the packages of another one (NAME:ARCH) name, a
+# line each, each once.
+debian_foreign() { printf '%s\n' "$@" | sed -n 's/^[^:]*:\(.*\)$/\1/p' | sort -u; }
+
 # Roots are made and entered by root as itself. Any other user makes and enters them in a user
 # namespace of its own, under one id map: root in it is the user outside, and ids 1 to 65535 are
 # the user's first subordinate range (/etc/subuid, /etc/subgid), as mmdebstrap's unshare mode maps
@@ -147,7 +151,7 @@ debian_unshare_needs() {
 debian_root() {
   local root=$1 suite=$2 variant=$3 archive security packages foreign native
   shift 3
-  foreign=$(printf '%s\n' "$@" | sed -n 's/^[^:]*:\(.*\)$/\1/p' | sort -u | paste -sd, -)
+  foreign=$(debian_foreign "$@" | paste -sd, -)
   [ -z "$foreign" ] || native=$(dpkg --print-architecture)
   # shellcheck disable=SC2310 # debian_archive returns at its failure itself
   archive=$(debian_archive) || return 1
