@@ -47,10 +47,18 @@ declare -A packages=(
 )
 # What release/make.sh installs in the release's root besides the package presets' rows; mount, as
 # in every root the project enters (tools/debian.sh's in_debian_root unmounts the host's view).
-release_root="mount g++ git libdpkg-perl reprotest diffoscope-minimal faketime disorderfs locales-all zip wine wine64 man-db groff-base"
-# The configure presets CI does not run on their own, each with the reason: none. A configure
+# dpkg-dev and lintian build and check the Debian packages (release/deb.sh), and the i386 one's
+# dpkg-shlibdeps reads the i386 C++ runtime's package.
+release_root="mount g++ git libdpkg-perl reprotest diffoscope-minimal faketime disorderfs locales-all zip wine wine64 man-db groff-base dpkg-dev lintian libstdc++6:i386"
+# The fresh minimal roots the release installs its Debian packages in, SUITE-ARCHITECTURE: Debian
+# 12 and 13 for amd64, and Debian 12 for i386 (which an x86-64 machine runs natively).
+deb_roots=(bookworm-amd64 trixie-amd64 bookworm-i386)
+# The configure presets CI does not run on their own, each with the reason. A configure
 # preset without a workflow preset fails every run unless it is named here.
-declare -A not_in_ci=()
+declare -A not_in_ci=(
+  [deb-amd64]="the Debian package's build: release/deb.sh runs it in the release's root, with dpkg-buildflags' flags, and the release checks the package as Debian does"
+  [deb-i386]="the same, for i386"
+)
 # The package presets whose C library is not of the release's suite, with the one it is of: the
 # release's Debian has no riscv64 port, so riscv64's is Debian 13's (release/README.md says more).
 # Every other takes the release's; .ci/presets.sh checks both against the presets.

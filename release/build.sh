@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the release's files in build/release, without their tests: each package preset's archive
-# (configured with BUILD_TESTING=OFF, built and packed in build/PRESET, as many at once as the
-# jobs allow, each's output in build/logs/archives/PRESET.log, printed if it fails), the source
-# archive, the buildinfo, the source of each C library linked in statically, and SHA256SUMS.
-# make.sh builds each archive so right after that preset's workflow, then the rest (--files);
-# the rebuilds that check the bytes run it whole.
+# (configured with BUILD_TESTING=OFF, built and packed in build/PRESET) and each Debian package
+# (deb.sh, in build/deb-ARCH), as many at once as the jobs allow, each's output in
+# build/logs/archives/NAME.log, printed if it fails; then the source archive, the buildinfo, the
+# source of each C library linked in statically, and SHA256SUMS. make.sh builds each archive or
+# package so as a chain of its own, then the rest (--files); the rebuilds that check the bytes run
+# it whole.
 # Usage: bash release/build.sh [-j JOBS]       all of it: JOBS at once (default: nproc)
-#        bash release/build.sh --archive PRESET  that preset's archive alone, in build/PRESET
-#        bash release/build.sh --files           the rest, from the archives built
+#        bash release/build.sh --archive NAME    a package preset's archive alone, in build/NAME,
+#                                                or a Debian package's (deb-ARCH)
+#        bash release/build.sh --files           the rest, from the archives and packages built
 set -euo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
@@ -18,10 +20,19 @@ export SOURCE_DATE_EPOCH
 c_collation
 package_presets=$(presets package)
 mapfile -t archives <<<"$package_presets"
+# The Debian packages, one per deb-ARCH configure preset.
+deb_presets=$(presets configure)
+deb_presets=$(grep '^deb-' <<<"$deb_presets" || true)
+mapfile -t debs <<<"$deb_presets"
 usage="usage: bash release/build.sh [-j JOBS | --archive PRESET | --files]"
 
-# archive PRESET [JOBS]: configures, builds and packs its archive, with JOBS parallel jobs.
+# archive NAME [JOBS]: configures, builds and packs its archive or Debian package, with JOBS
+# parallel jobs.
 archive() {
+  if [[ $1 == deb-* ]]; then
+    CMAKE_BUILD_PARALLEL_LEVEL=${2:-${CMAKE_BUILD_PARALLEL_LEVEL:-1}} bash release/deb.sh "${1#deb-}"
+    return
+  fi
   cmake --preset "$1" -DBUILD_TESTING=OFF
   CMAKE_BUILD_PARALLEL_LEVEL=${2:-${CMAKE_BUILD_PARALLEL_LEVEL:-1}} cmake --build --preset "$1"
   cpack --preset "$1"
@@ -37,7 +48,7 @@ case ${1:-} in
 -j | '')
   jobs=${2:-$(nproc)}
   [ $# -eq 0 ] || [[ $# -eq 2 && $jobs =~ ^[1-9][0-9]*$ ]] || { echo "$usage" >&2 && exit 2; }
-  at_once_label=build.sh: at_once phase "$jobs" build/logs/archives archive "${archives[@]}"
+  at_once_label=build.sh: at_once phase "$jobs" build/logs/archives archive "${archives[@]}" "${debs[@]}"
   ;;
 *) echo "$usage" >&2 && exit 2 ;;
 esac
@@ -54,6 +65,9 @@ mkdir -p build/release build/libc-source
 for preset in "${archives[@]}"; do
   archive=$(cpack_setting "$preset" CPACK_PACKAGE_FILE_NAME)
   cp "build/$preset/$archive".* build/release/
+done
+for preset in "${debs[@]}"; do
+  cp "build/$preset"/rubrica_*.deb build/release/
 done
 
 version=$(cpack_setting "${archives[0]}" CPACK_PACKAGE_VERSION)
@@ -95,6 +109,13 @@ suites=$(sed -n 's/^deb [^ ]* \([^ ]*\) .*/\1/p' /etc/apt/sources.list)
     done
     printf 'Bill: %s\n' "$archive.cdx.json"
     cat "build/$preset/build-packages.txt"
+  done
+  # A Debian package bundles nothing, so it has no bill: its paragraph names what it depends on.
+  for preset in "${debs[@]}"; do
+    for file in "build/$preset"/rubrica_*.deb; do
+      printf '\nArchive: %s\n' "${file##*/}"
+      LC_ALL=C dpkg-deb --field "$file" Depends | sed 's/^/Depends: /'
+    done
   done
 } >"build/release/rubrica-$version.buildinfo"
 

@@ -55,15 +55,20 @@ for my $paragraph (@paragraphs) {
         push @wrong, 'a paragraph has no Archive: field';
         next;
     }
-    push @wrong, "Archive: $archive is not a .tar.gz or .zip" unless $archive =~ /\.(tar\.gz|zip)$/;
+    push @wrong, "Archive: $archive is not a .tar.gz, .zip or .deb" unless $archive =~ /\.(tar\.gz|zip|deb)$/;
     push @wrong, "Archive: $archive is not a file of $folder" unless -f "$folder/$archive";
     push @wrong, "Archive: $archive is named twice" if $named{$archive}++;
-    push @wrong, "$archive has no Bill: field, or names no file of $folder"
-        unless defined $bill && -f "$folder/$bill";
+    # A Debian package bundles nothing and has no bill; it names what it depends on instead.
+    if ($archive =~ /\.deb$/) {
+        push @wrong, "$archive has no Depends: field" unless defined $paragraph->{Depends};
+    } else {
+        push @wrong, "$archive has no Bill: field, or names no file of $folder"
+            unless defined $bill && -f "$folder/$bill";
+    }
 }
-# Every archive of a package preset, rubrica-VERSION-SYSTEM-PROCESSOR; the source archive is
-# rubrica-VERSION.tar.gz.
-for my $path (glob "$folder/rubrica-$version-*.tar.gz $folder/rubrica-$version-*.zip") {
+# Every archive of a package preset, rubrica-VERSION-SYSTEM-PROCESSOR, and every Debian package,
+# rubrica_VERSION-REVISION_ARCH.deb; the source archive is rubrica-VERSION.tar.gz.
+for my $path (glob "$folder/rubrica-$version-*.tar.gz $folder/rubrica-$version-*.zip $folder/rubrica_$version-*.deb") {
     (my $archive = $path) =~ s{.*/}{};
     push @wrong, "no paragraph names $archive" unless $named{$archive};
 }

@@ -162,21 +162,37 @@ if ! $in_root; then
   # returns at each failure itself, before the root is marked made.
   # shellcheck disable=SC2317 # run by bounded
   fetch() {
+    local check made=() status=0 anew=false
     if [ -n "$tag" ] || [ "${CI:-}" = true ] || ! [ -e build/release-root/made ]; then
+      anew=true
+      # shellcheck disable=SC2310 # debian_remove is one command
+      debian_remove build/release-root || return 1
+    fi
+    # The roots the Debian packages are installed in, made anew every run, beside the release's.
+    for check in "${deb_roots[@]}"; do
+      echo "release: a fresh Debian ${check%-*} root for ${check#*-}, where the package is installed (log: build/release-root/checks/$check.log)"
+      debian_root --architecture="${check#*-}" "$PWD/build/release-root/checks/$check" "${check%-*}" apt man-db &
+      made+=($!)
+    done
+    if $anew; then
       echo "release: a Debian $suite root of the release's own, ${#wanted[@]} packages and what they need (log: $root.log)"
-      debian_remove build/release-root
       # shellcheck disable=SC2310 # debian_root returns at each failure itself
-      debian_root "$root" "$suite" apt "${wanted[@]}" || return 1
-      touch build/release-root/made
+      debian_root "$root" "$suite" apt "${wanted[@]}" || status=1
+      [ "$status" -ne 0 ] || touch build/release-root/made
     else
       echo "release: the root made before, build/release-root, brought up to what Debian $suite serves (bash tools/debian.sh debian_remove build/release-root makes it anew)"
       foreign=$(debian_foreign "${wanted[@]}" | xargs)
       # shellcheck disable=SC2310 # in_debian_root is one command
       in_debian_root "$root" "" "for architecture in $foreign; do dpkg --add-architecture \$architecture; done &&
         apt-get update -qq --error-on=any && DEBIAN_FRONTEND=noninteractive apt-get -y -qq \
-        --no-install-recommends install ${wanted[*]} >/dev/null && apt-get -y -qq upgrade >/dev/null" || return 1
+        --no-install-recommends install ${wanted[*]} >/dev/null && apt-get -y -qq upgrade >/dev/null" || status=1
     fi
-    in_part fetch
+    # shellcheck disable=SC2310 # in_part is one command
+    [ "$status" -ne 0 ] || in_part fetch || status=$?
+    for check in "${made[@]}"; do
+      wait "$check" || status=$?
+    done
+    return "$status"
   }
   echo "release: the fetch phase, online: the root, the C libraries and their sources, the bill's validator"
   # shellcheck disable=SC2310 # bounded returns at each failure itself
@@ -283,6 +299,11 @@ task_runtimes() {
 chain() {
   local file name
   rm -rf "build/$1"
+  # A Debian package's chain is its build; its checks come once it is a release file (task_debs).
+  if [[ $1 == deb-* ]]; then
+    CMAKE_BUILD_PARALLEL_LEVEL=$2 bash release/build.sh --archive "$1"
+    return
+  fi
   given_downloads . "$1"
   CMAKE_BUILD_PARALLEL_LEVEL=$2 CTEST_PARALLEL_LEVEL=$2 cmake --workflow --preset "$1"
   name=$(cpack_setting "$1" CPACK_PACKAGE_FILE_NAME)
@@ -444,6 +465,45 @@ task_followed() {
   done
 }
 
+# The Debian packages, checked as Debian checks them: lintian (Debian 12's) names no error and no
+# warning; the program is the dynamic one; and in each fresh minimal root of deb_roots, apt
+# installs the package, rubrica prints its lines, man finds its page, and a purge leaves no file
+# of it behind (but dpkg's records, apt's and man-db's).
+task_debs() {
+  local deb check root said program
+  for deb in build/release/rubrica_*.deb; do
+    echo "lintian ${deb##*/}:"
+    said=$(lintian --fail-on error,warning "$deb" 2>&1) || {
+      printf '%s\n' "$said" >&2
+      fail "lintian names errors or warnings in ${deb##*/} (above): mend them, or override one in release/debian-lintian-overrides with its reason"
+    }
+    printf '%s\n' "$said"
+    program=$(mktemp)
+    dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/rubrica >"$program"
+    LC_ALL=C readelf --program-headers "$program" | grep -q 'Requesting program interpreter' ||
+      fail "${deb##*/} holds a static program: a Debian package links the distribution's runtimes dynamically, which its updates patch (release/deb.sh)"
+  done
+  for check in "${deb_roots[@]}"; do
+    deb=$(echo build/release/rubrica_*_"${check#*-}".deb)
+    [ -f "$deb" ] || fail "the release has no Debian package for ${check#*-}"
+    root=$PWD/build/release-root/checks/$check
+    cp "$deb" "$root/tmp/"
+    echo "${deb##*/} in a fresh Debian ${check%-*} root for ${check#*-}:"
+    # shellcheck disable=SC2016,SC2310 # expanded in the root; in_debian_root is one command
+    in_debian_root "$root" "" '
+      files() { find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path /tmp -o -path /var/lib/dpkg \
+        -o -path /var/lib/apt -o -path /var/cache -o -path /var/log \) -prune -o -print | sort; }
+      files >/tmp/before
+      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends ./tmp/'"${deb##*/}"' >/dev/null
+      rubrica >/tmp/printed
+      printf "Caio\nPallino\nTrovato: Pinco\n" | cmp - /tmp/printed
+      man -w rubrica
+      DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq rubrica >/dev/null
+      files >/tmp/after
+      diff /tmp/before /tmp/after' || fail "${deb##*/} did not install, run, show its page and purge clean in a fresh Debian ${check%-*} root for ${check#*-} (above: what failed, or the files a purge left)"
+  done
+}
+
 # task NAME JOBS: the task of that name.
 task() { "task_$1" "$2"; }
 
@@ -464,6 +524,11 @@ offline)
   # The jobs shared evenly, those left over to the last presets (Windows' tests under Wine take
   # longest); one each at least.
   chains=()
+  deb_presets=$(presets configure | grep '^deb-')
+  mapfile -t debs <<<"$deb_presets"
+  for name in "${debs[@]}"; do
+    chains+=("$name:1")
+  done
   count=${#archives[@]}
   for i in "${!archives[@]}"; do
     chains+=("${archives[i]}:$((jobs > count ? jobs / count + (i >= count - jobs % count) : 1))")
@@ -476,7 +541,7 @@ offline)
   # What follows reads build/release and writes elsewhere, so it runs at once: the two rebuilds,
   # sharing the jobs but one, and the README's lines.
   half=$(((jobs - 1) / 2 > 1 ? (jobs - 1) / 2 : 1))
-  at_once "${keep_going[@]}" phase "$jobs" "$logs" task "reprotest:$half" "by_nobody:$half" followed
+  at_once "${keep_going[@]}" phase "$jobs" "$logs" task "reprotest:$half" "by_nobody:$half" followed debs
   took "the rebuilds and the README's lines"
   ;;
 online)

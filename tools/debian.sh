@@ -137,7 +137,8 @@ debian_unshare_needs() {
   return 1
 }
 
-# debian_root ROOT SUITE VARIANT [PACKAGE...]: ROOT made anew, a minimal Debian root of SUITE
+# debian_root [--architecture=ARCH] ROOT SUITE VARIANT [PACKAGE...]: ROOT made anew, of this
+# machine's architecture or ARCH, a minimal Debian root of SUITE
 # (mmdebstrap's VARIANT: minbase, as debootstrap makes, or apt, the smallest) with its updates and
 # security suites in its apt sources and their lists kept (the release's bills read the suites'
 # Release files there), from the archives debian_archive names, the PACKAGEs installed with it,
@@ -149,10 +150,12 @@ debian_unshare_needs() {
 # for a user, in the id map every later entry uses (mmdebstrap's unshare mode would map root in
 # the root to the user's first subordinate id, not to the user).
 debian_root() {
-  local root=$1 suite=$2 variant=$3 archive security packages foreign native
+  local native='' foreign
+  [[ $1 != --architecture=* ]] || { native=${1#*=} && shift; }
+  local root=$1 suite=$2 variant=$3 archive security packages
   shift 3
   foreign=$(debian_foreign "$@" | paste -sd, -)
-  [ -z "$foreign" ] || native=$(dpkg --print-architecture)
+  [ -z "$foreign" ] || [ -n "$native" ] || native=$(dpkg --print-architecture)
   # shellcheck disable=SC2310 # debian_archive returns at its failure itself
   archive=$(debian_archive) || return 1
   # shellcheck disable=SC2310 # debian_archive returns at its failure itself
@@ -164,7 +167,7 @@ debian_root() {
   # shellcheck disable=SC2310 # debian_unshare is one command
   debian_unshare --mount --pid --fork -- mmdebstrap --mode=root --variant="$variant" \
     --dpkgopt=force-unsafe-io --skip=cleanup/apt/lists ${packages:+"--include=$packages"} \
-    ${foreign:+"--architectures=$native,$foreign"} \
+    ${native:+"--architectures=$native${foreign:+,$foreign}"} \
     "$suite" "$root" "deb $archive $suite main" "deb $archive $suite-updates main" \
     "deb $security $suite-security main" >"$root.log" 2>&1 || {
     echo "mmdebstrap could not make a Debian $suite root in $root; the end of its log, $root.log:" >&2
@@ -209,8 +212,10 @@ in_debian_root() {
     for node in null zero full random urandom tty; do
       : >"$root/dev/$node" && mount --bind "/dev/$node" "$root/dev/$node" || exit 1
     done
-    if [ "$uid" -eq 0 ] && [ -c /dev/fuse ]; then
-      mknod -m 666 "$root/dev/fuse" c "$(stat -c 0x%t /dev/fuse)" "$(stat -c 0x%T /dev/fuse)" || exit 1
+    # Root of a user namespace, entering a root from one, may make no node: it binds.
+    if [ "$uid" -eq 0 ] && [ -c /dev/fuse ] &&
+      mknod -m 666 "$root/dev/fuse" c "$(stat -c 0x%t /dev/fuse)" "$(stat -c 0x%T /dev/fuse)" 2>/dev/null; then
+      :
     elif [ -r /dev/fuse ] && [ -w /dev/fuse ]; then
       : >"$root/dev/fuse" && mount --bind /dev/fuse "$root/dev/fuse" || exit 1
     fi

@@ -24,13 +24,15 @@ set(starts
     "| `${release}.buildinfo` | "
     "| `${release}-SYSTEM-PROCESSOR.cdx.json` | "
     "archive=${release}-Linux-x86_64"
-    "set archive=${release}-Windows-x86_64")
-file(STRINGS ${README} named REGEX "rubrica-[0-9]")
+    "set archive=${release}-Windows-x86_64"
+    "sudo apt install ./rubrica_${VERSION}-1_amd64.deb")
+# A Debian package is named rubrica_VERSION-REVISION_ARCH.deb.
+file(STRINGS ${README} named REGEX "rubrica[-_][0-9]")
 set(wrong "")
 set(dynamic "")
 foreach(line IN LISTS named)
-  string(REGEX MATCHALL "rubrica-[0-9]+\\.[0-9]+\\.[0-9]+" names "${line}")
-  list(REMOVE_ITEM names ${release})
+  string(REGEX MATCHALL "rubrica[-_][0-9]+\\.[0-9]+\\.[0-9]+" names "${line}")
+  list(REMOVE_ITEM names ${release} rubrica_${VERSION})
   if(names)
     string(APPEND wrong "\n  ${line}")
   elseif(line MATCHES "^\\| `${ARCHIVE}` \\|" AND NOT line MATCHES "\\| nothing: the program is static \\|$")
