@@ -53,6 +53,9 @@ release_root="mount g++ git libdpkg-perl reprotest diffoscope-minimal faketime d
 # The fresh minimal roots the release installs its Debian packages in, SUITE-ARCHITECTURE: Debian
 # 12 and 13 for amd64, and Debian 12 for i386 (which an x86-64 machine runs natively).
 deb_roots=(bookworm-amd64 trixie-amd64 bookworm-i386)
+# What those roots hold besides a minimal Debian: mount, as in every root the project enters, and
+# man-db, whose man -w finds the package's page.
+deb_root="mount man-db"
 # The configure presets CI does not run on their own, each with the reason. A configure
 # preset without a workflow preset fails every run unless it is named here.
 declare -A not_in_ci=(

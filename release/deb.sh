@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 . tools/project.sh
 c_collation
 fail() { echo "deb.sh: $*" >&2 && exit 1; }
-[ $# -eq 1 ] && [[ $1 == amd64 || $1 == i386 ]] || fail "usage: bash release/deb.sh amd64|i386"
+[[ $# -eq 1 && ($1 == amd64 || $1 == i386) ]] || fail "usage: bash release/deb.sh amd64|i386"
 architecture=$1
 preset=deb-$architecture
 tree=build/$preset
@@ -50,8 +50,9 @@ version=$(cmake -P tools/project_version.cmake)
 doc=$stage/usr/share/doc/rubrica
 mv "$doc/CHANGELOG.md" "$doc/changelog"
 date=$(LC_ALL=C date -u -d "@$SOURCE_DATE_EPOCH" -R)
+suite=$(debian_suite)
 printf 'rubrica (%s-1) %s; urgency=medium\n\n  * rubrica %s, packed for Debian; what changed is in changelog.gz.\n\n -- %s  %s\n' \
-  "$version" "$(debian_suite)" "$version" "$maintainer" "$date" >"$doc/changelog.Debian"
+  "$version" "$suite" "$version" "$maintainer" "$date" >"$doc/changelog.Debian"
 cp release/debian-copyright "$doc/copyright"
 # lintian's overrides, each with its reason.
 mkdir -p "$stage/usr/share/lintian/overrides"
@@ -70,7 +71,10 @@ depends=$(sed -n 's/^shlibs:Depends=//p' <<<"$depends")
 chmod -R u=rwX,go=rX "$stage"
 chmod 0755 "$program"
 mkdir -p "$stage/DEBIAN"
-size=$(du -sk --exclude=DEBIAN "$stage" | cut -f1)
+# Installed-Size as dpkg-gencontrol counts it: each file's size in KiB, rounded up, and one KiB
+# for anything else; the disk's own blocks differ with its file system.
+size=$(cd "$stage" && find usr -printf '%y %s\n' |
+  awk '{ total += $1 == "f" ? int(($2 + 1023) / 1024) : 1 } END { print total }')
 cat >"$stage/DEBIAN/control" <<EOF
 Package: rubrica
 Version: $version-1

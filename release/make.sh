@@ -132,6 +132,9 @@ if ! $in_root; then
     printf '  - %s\n' "${missing[@]}"
     exit 1
   } >&2
+  # The Debian packages' Maintainer is the project owner's to give (release/deb.sh).
+  [ -z "$tag" ] || [ -n "${RUBRICA_MAINTAINER:-}" ] ||
+    fail "the release of $tag needs its Debian packages' Maintainer: run RUBRICA_MAINTAINER=\"Name <address>\" bash release/make.sh (release/README.md, step 6)"
   $fuse || leave_out "reprotest's file order variation, which needs /dev/fuse open to this user (Debian makes it open to every user; as root, modprobe fuse makes it; in a container, it must be given one)"
   debian_archive >/dev/null
   debian_archive security >/dev/null
@@ -154,7 +157,7 @@ if ! $in_root; then
   # in_part PART [--offline]: that part of make.sh, in the root.
   in_part() {
     in_debian_root ${2:+"$2"} "$root" "$PWD" "bash release/make.sh --in-root $1 ${keep_going[*]} -j $jobs" \
-      CI="${CI:-}" "${locale[@]}"
+      CI="${CI:-}" RUBRICA_MAINTAINER="${RUBRICA_MAINTAINER:-}" "${locale[@]}"
   }
   # The fetch phase: the root, then what the builds read, fetched in it. The root is made anew for
   # a release of a tag, in CI, and when none is there; a rehearsal's next run takes the one made
@@ -171,7 +174,8 @@ if ! $in_root; then
     # The roots the Debian packages are installed in, made anew every run, beside the release's.
     for check in "${deb_roots[@]}"; do
       echo "release: a fresh Debian ${check%-*} root for ${check#*-}, where the package is installed (log: build/release-root/checks/$check.log)"
-      debian_root --architecture="${check#*-}" "$PWD/build/release-root/checks/$check" "${check%-*}" apt man-db &
+      # shellcheck disable=SC2086 # a list of packages
+      debian_root --architecture="${check#*-}" "$PWD/build/release-root/checks/$check" "${check%-*}" apt $deb_root &
       made+=($!)
     done
     if $anew; then
