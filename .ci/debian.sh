@@ -10,7 +10,8 @@ in_root() {
   in_debian_root "$1" "" "$2" CMAKE_BUILD_PARALLEL_LEVEL="$jobs" CTEST_PARALLEL_LEVEL="$jobs"
 }
 
-# step_debian N JOBS: the README's lines as a user of Debian N types them. A fresh minimal root of that
+# step_debian N JOBS: the README's lines as a user of Debian N types them; on the newest, then the
+# maintainers' dev workflow. A fresh minimal root of that
 # release (minbase, tools/debian.sh's debian_root) from the Debian archive this machine's apt
 # sources name, with its updates and security suites, kept in build/debian-N for a developer's
 # next run (a clean clone makes it anew); in it, as root, the README's package line without sudo, and man-db; then
@@ -22,7 +23,7 @@ in_root() {
 # suite. Needs root, for mmdebstrap and the root's mounts.
 step_debian() {
   local suite=${debian_releases[$1]} jobs=$2 dir=build/debian-$1 root archive security command
-  local packages versions cmake gcc gtest row uid
+  local install versions cmake gcc gtest row uid
   uid=$(id -u)
   [ "$uid" -eq 0 ] ||
     fail "debian-$1 makes a Debian root, which needs root (mmdebstrap, mounts): run \`sudo bash .ci/run debian-$1\`, or leave it out with --skip debian-$1"
@@ -43,10 +44,10 @@ step_debian() {
   rm -rf "$root/root/rubrica" "$root/root/.local"
   mkdir -p "$root/root/rubrica"
   copy_tracked "$root/root/rubrica"
-  packages=$(sed -n 's/^    sudo \(apt-get install [^#]*[^ #]\) *# Debian.*/\1/p' README.md)
-  [ -n "$packages" ] || fail "README.md has no line that installs the Debian packages"
-  echo "$packages man-db"
-  in_root "$root" "apt-get update -qq && DEBIAN_FRONTEND=noninteractive $packages man-db >/dev/null"
+  install=$(sed -n 's/^    sudo \(apt-get install [^#]*[^ #]\) *# Debian.*/\1/p' README.md)
+  [ -n "$install" ] || fail "README.md has no line that installs the Debian packages"
+  echo "$install man-db"
+  in_root "$root" "apt-get update -qq && DEBIAN_FRONTEND=noninteractive $install man-db >/dev/null"
   # shellcheck disable=SC2016 # expanded in the root
   versions=$(in_root "$root" 'echo "$(cmake --version | sed -n "s/^cmake version //p")" \
     "$(g++ -dumpfullversion)" "$(dpkg-query -W -f="\${Version}" libgtest-dev)"')
@@ -69,5 +70,20 @@ $row"
     cmake --build build-werror && cd build-werror && ctest --output-on-failure'
   echo "$command"
   in_root "$root" "cd /root/rubrica && $command"
+
+  # On the newest Debian, the maintainers' everyday too, once the user's lines are proved: the dev
+  # workflow in a git work tree of the sources (a clone of HEAD, the working tree's files over
+  # it), with the dev row's packages and the tests' locales.
+  local newest
+  # shellcheck disable=SC2312 # .ci/run, which sources this file, sets pipefail
+  newest=$(printf '%s\n' "${!debian_releases[@]}" | sort -n | tail -n 1)
+  [ "$1" = "$newest" ] || return 0
+  echo "--- the maintainers' dev workflow on Debian $1"
+  rm -rf "$root/root/maintainer"
+  git clone -q "$PWD" "$root/root/maintainer"
+  copy_tracked "$root/root/maintainer" --others
+  in_root "$root" "DEBIAN_FRONTEND=noninteractive apt-get install -qq --no-install-recommends ${packages[dev]} >/dev/null &&
+    for locale in ${locales[*]}; do localedef -i \${locale%.UTF-8} -f UTF-8 \$locale; done &&
+    cd /root/maintainer && cmake --workflow --preset dev"
 }
 

@@ -113,12 +113,12 @@ or name it in .ci/packages.sh's not_in_ci, with the reason CI does not run it"
 }
 
 # check_preset_texts KIND: the compilers each workflow preset's displayName and description name
-# ("GCC N", "Clang N", "GCC N's libstdc++", "Debian N ships"), and the README's table of platforms,
-# against this machine's Debian and its apt. KIND ci: the presets but the package presets, and
-# the row of Linux x86-64, and CONTRIBUTING.md's opening line on CI's Debian: .ci/run checks them
-# on a machine that runs such presets. KIND release:
-# the package presets, and the rows of the cross compilers and Windows: release/make.sh checks
-# them in the release's root, whose Debian is the release's.
+# ("GCC N", "Clang N"), against the compiler it sets, and the README's table of platforms against
+# the presets. KIND ci: the presets but the package presets, and the row of Linux x86-64: .ci/run
+# checks them on any machine, as a versioned compiler's name is its version. KIND release: the
+# package presets, and the rows of the cross compilers and Windows, whose versions are those of
+# Debian's packages: release/make.sh checks them in the release's root, whose Debian is the
+# release's.
 check_preset_texts() {
   local kind=$1 workflow=() archives=() name compiler text mention default debian values
   local gcc=() clang=() libcxx=() cross=() listed=() windows=() mingw='' row line display description
@@ -155,18 +155,10 @@ check_preset_texts() {
     text="$display $description"
     # shellcheck disable=SC2310 # compiler_of returns at its failure itself
     compiler=$(compiler_of "$name") || return 1
-    # "GCC N's libstdc++" is Debian's own GCC's; "Debian N ships" the machine's release.
-    mentions=$(grep -oE "(GCC|Clang) [0-9]+('s libstdc\+\+)?|Debian [0-9]+ ships" <<<"$text" || true)
+    mentions=$(grep -oE "(GCC|Clang) [0-9]+" <<<"$text" || true)
     while read -r mention; do
-      case $mention in
-      "") ;;
-      *"'s libstdc++") [ "$mention" = "GCC $default's libstdc++" ] ||
-        wrong+=("$name's displayName or description says $mention, and Debian $debian's g++ is GCC $default: write GCC $default's libstdc++") ;;
-      "Debian "*) [ "$mention" = "Debian $debian ships" ] ||
-        wrong+=("$name's description says $mention, and this machine is Debian $debian: write Debian $debian ships") ;;
-      *) [ "$mention" = "$compiler" ] ||
-        wrong+=("$name's displayName or description says $mention, and its compiler is ${compiler:-the default one}: write ${compiler:-no version}") ;;
-      esac
+      [ -z "$mention" ] || [ "$mention" = "$compiler" ] ||
+        wrong+=("$name's displayName or description says $mention, and its compiler is ${compiler:-the default one}: write ${compiler:-no version}")
     done <<<"$mentions"
     values=$(cmake --preset "$name" -N 2>/dev/null)
     if grep -q '^  CMAKE_CROSSCOMPILING_EMULATOR="qemu-' <<<"$values"; then
@@ -201,10 +193,6 @@ check_preset_texts() {
     grep -qF -- "$row" README.md ||
       wrong+=("README.md's table of platforms must say, as the presets build (the rest of the line as it is):
 $row...")
-    # shellcheck disable=SC2016 # the document's backquotes, not the shell's
-    line='CI runs `CI=true bash .ci/run` on Debian '$debian,
-    grep -qF -- "$line" CONTRIBUTING.md ||
-      wrong+=("CONTRIBUTING.md must name the Debian release CI runs on, which the presets' texts are checked against: write $line")
   else
     line=$(grep '^| Linux .* cross compilers' README.md) ||
       wrong+=("README.md's table of platforms has no row | Linux ... | Debian's GCC $default cross compilers, ... |")
