@@ -543,10 +543,12 @@ offline)
   bounded phase files bash -c 'bash release/build.sh --files && perl release/buildinfo.pl build/release'
   took "the release's other files"
   # What follows reads build/release and writes elsewhere, so it runs at once: the two rebuilds,
-  # sharing the jobs but one, and the README's lines.
-  half=$(((jobs - 1) / 2 > 1 ? (jobs - 1) / 2 : 1))
+  # sharing the jobs but two, the README's lines and the Debian packages' checks.
+  half=$(((jobs - 2) / 2 > 1 ? (jobs - 2) / 2 : 1))
   at_once "${keep_going[@]}" phase "$jobs" "$logs" task "reprotest:$half" "by_nobody:$half" followed debs
-  took "the rebuilds and the README's lines"
+  # What lintian said, and where each package was installed, shown whole.
+  cat "$logs/debs.log"
+  took "the rebuilds, the README's lines and the Debian packages' checks"
   ;;
 online)
   # Both ask Debian at once; what the runtimes' check left out is shown, as it fails no rehearsal.
