@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the Debian package of one architecture (amd64 or i386) in build/deb-ARCH, as Debian
+# Builds the Debian package of one architecture (that of a deb-ARCH preset) in build/deb-ARCH, as Debian
 # builds its own: rubrica linked dynamically against the release's suite's C and C++ runtimes
 # (the deb-ARCH preset), with dpkg-buildflags' flags; its Depends computed by dpkg-shlibdeps on
 # this package's own program; its documents where Debian policy puts them, compressed with
@@ -16,7 +16,8 @@ cd "$(dirname "$0")/.."
 . tools/project.sh
 c_collation
 fail() { echo "deb.sh: $*" >&2 && exit 1; }
-[[ $# -eq 1 && ($1 == amd64 || $1 == i386) ]] || fail "usage: bash release/deb.sh amd64|i386"
+# Any architecture of a deb-ARCH configure preset.
+[ $# -eq 1 ] || fail "usage: bash release/deb.sh ARCH (amd64, i386: each deb-ARCH preset's)"
 architecture=$1
 preset=deb-$architecture
 tree=build/$preset
