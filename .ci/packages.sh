@@ -15,8 +15,9 @@ declare -A packages=(
   [cmake-4]="$gcc g++ npm man-db ninja-build"
   [userland]="busybox cmake make g++ libgtest-dev locales util-linux"
   # The host's needs alone: the release builds in a Debian root of its own (release_root), which
-  # an ordinary user makes in a user namespace (uidmap); passwd's useradd makes that user in CI.
-  [release]="git cmake mmdebstrap debian-archive-keyring util-linux mount uidmap passwd"
+  # an ordinary user makes in a user namespace (uidmap), and roots of other architectures beside
+  # it (arch-test, which mmdebstrap asks for); passwd's useradd makes that user in CI.
+  [release]="git cmake mmdebstrap arch-test debian-archive-keyring util-linux mount uidmap passwd"
   [gcc-12]="$gcc"
   [gcc-11]="$gcc g++-11"
   [clang-13]="$gcc clang-13"

@@ -119,9 +119,9 @@ if ! $in_root; then
   # and cmake, which read the tag and the presets here; and for a user other than root, what a
   # user namespace needs (tools/debian.sh's debian_unshare_needs).
   missing=()
-  for tool in unshare mmdebstrap git cmake; do
+  for tool in unshare mmdebstrap arch-test git cmake; do
     command -v "$tool" >/dev/null ||
-      missing+=("$tool (on Debian, as root: apt-get install util-linux mmdebstrap git cmake)")
+      missing+=("$tool (on Debian, as root: apt-get install util-linux mmdebstrap arch-test git cmake)")
   done
   [ -f /usr/share/keyrings/debian-archive-keyring.gpg ] ||
     missing+=("Debian's archive keyring, /usr/share/keyrings/debian-archive-keyring.gpg (on Debian, as root: apt-get install debian-archive-keyring)")
@@ -203,7 +203,7 @@ if ! $in_root; then
   bounded phase fetch fetch || {
     # Past its limit, mmdebstrap is ended before it can show its log's end: shown here.
     [ -e build/release-root/made ] || tail -n 25 "$root.log" >&2
-    fail "the fetch phase failed, and nothing was built: the release downloads all it builds from first, and needs Debian's archive and the npm registry then (the messages above name what could not be had); once mended, run make.sh again"
+    fail "the fetch phase failed, and nothing was built: the messages above say why (the release fetches all it builds from first, and needs Debian's archive and the npm registry then); once mended, run make.sh again"
   }
   took "the fetch phase"
   echo "release: offline from here, in a network namespace with no way out: every build, test and rebuild"
@@ -372,8 +372,9 @@ watched() {
 
 # reprotest builds the release files again in a clone, varying time, time zone, locale, umask,
 # build path, HOME, CPUs, environment, file order, host name and more, and compares every file,
-# SHA256SUMS included, with the ones just tested. Its user_group variation cannot run with
-# Debian 12's sudo: see below. disorderfs varies the file order where FUSE is open (see above).
+# SHA256SUMS included, with the ones just tested; release/README.md says why its user_group
+# variation is left out, and the rebuild by nobody stands in for it. disorderfs varies the file
+# order where FUSE is open (see above).
 # Its CPU variation pins the build to a random number of the cores, at least half its jobs.
 task_reprotest() {
   mkdir -p "$TMPDIR/control/source-root/build"
@@ -448,8 +449,7 @@ task_followed() {
     dir=$(mktemp -d)
     cmake -E chdir "$dir" cmake -E tar xf "$PWD/build/release/$windows"
     printf '@set archive=%s\r\n@%s\r\n' "${windows%.zip}" "$line" >"$dir/followed.bat"
-    # Without TMPDIR, as the windows preset runs Wine: Debian 13's aborts while it is set. Nor
-    # does the new prefix ask for Mono or Gecko, which Wine would download.
+    # Wine as the mingw preset's emulator line runs it, whose description says why.
     (cd "$dir" && env -u TMPDIR WINEPREFIX="$TMPDIR/wine" WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
       wine cmd /c followed.bat) >"$TMPDIR/followed"
     # shellcheck disable=SC2310 # rubrica_lines is one printf

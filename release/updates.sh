@@ -27,8 +27,13 @@ bills=("$1"/*.cdx.json)
 [ -f "${bills[0]}" ] || error "$1 holds no bill of materials (*.cdx.json): download a release's files into it"
 for tool in apt-get dpkg; do
   command -v "$tool" >/dev/null ||
-    error "the watch asks Debian through apt states of its own, and needs a Debian machine's apt-get and dpkg (a Debian root or container will do)"
+    error "the watch asks Debian through apt states of its own, and needs a Debian machine's apt-get and dpkg (a Debian root or container will do, with CMake 3.25 or newer)"
 done
+# The bills are read by CMake's JSON parser, of CMake 3.25 or newer.
+cmake_version=$(cmake --version 2>/dev/null | sed -n 's/^cmake version \([0-9][0-9.]*\).*/\1/p' || true)
+if [ -z "$cmake_version" ] || dpkg --compare-versions "$cmake_version" lt 3.25; then
+  error "the watch reads the bills with CMake 3.25 or newer, and this machine has ${cmake_version:-none}"
+fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export TMPDIR=$tmp
