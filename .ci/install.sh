@@ -36,6 +36,26 @@ prepare() {
     fail "these steps need ${foreign[*]}, of an architecture this machine lacks, and CI adds none to a machine: \`bash release/make.sh\` runs them in the release's root, which adds it for itself (or, as root, dpkg --add-architecture ${foreign[0]#*:} && apt-get update, then run again)"
   listed=$(missing "${wanted[@]}")
   [ -z "$listed" ] || mapfile -t absent <<<"$listed"
+  # A package this machine's Debian does not serve (a compiler another release dropped) leaves
+  # out the steps that need it, by name, before apt is asked for it.
+  local served unserved=() package name steps=() needs debian
+  if [ ${#absent[@]} -gt 0 ]; then
+    # shellcheck disable=SC2312 # .ci/run, which sources this file, sets pipefail
+    served=$(LC_ALL=C apt-cache policy "${absent[@]}" 2>/dev/null | debian_candidates)
+    for package in "${absent[@]}"; do
+      grep -q "^${package%%:*} " <<<"$served" || unserved+=("$package")
+    done
+  fi
+  if [ ${#unserved[@]} -gt 0 ]; then
+    for name in "$@"; do
+      needs=$(row "$name")
+      for package in "${unserved[@]}"; do
+        [[ " $needs " != *" $package "* ]] || { steps+=("$name") && break; }
+      done
+    done
+    debian=$(debian_os_release VERSION_ID)
+    fail "Debian ${debian:-here} serves no ${unserved[*]}, which the steps ${steps[*]:-named} need: leave them out here (--skip NAME), or run them on a Debian that serves it"
+  fi
   if [ "${CI:-}" = true ] && [ ${#absent[@]} -gt 0 ]; then
     $sudo apt-get update -qq
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
