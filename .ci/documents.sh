@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# What .ci/run checks of the documents on every invocation, whatever steps it is given, sourced
-# by it.
+# The checks of the documents. .ci/run sources this file. It runs both checks on every
+# invocation, whatever steps it is given, before any step starts. check_documents checks what
+# the documents repeat of the build and of .ci/packages.sh. check_paths checks that every path
+# of the sources they name exists. Each failure says what to write.
 # shellcheck disable=SC2154 # the data and functions of the files .ci/run sources
 
 # What the documents repeat of the build and of .ci/packages.sh, each checked against its home,
