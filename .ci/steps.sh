@@ -122,7 +122,7 @@ step_cmake_4() {
 }
 
 # The release, made and proved by its own script with the step's jobs, from a host of another
-# Debian release than the release's and this machine's: a minimal root of the newest Debian in
+# Debian release than the release's: a minimal root of the newest Debian in
 # debian_releases that is not the release's suite, holding only what release/README.md says a
 # host needs (.ci/packages.sh's release row). There an ordinary user, made with useradd (which
 # gives it a subordinate range), runs make.sh in a clone it owns, with no sudo: make.sh makes

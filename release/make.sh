@@ -119,9 +119,10 @@ if ! $in_root; then
   # and cmake, which read the tag and the presets here; and for a user other than root, what a
   # user namespace needs (tools/debian.sh's debian_unshare_needs).
   missing=()
-  for tool in unshare mmdebstrap arch-test git cmake; do
-    command -v "$tool" >/dev/null ||
-      missing+=("$tool (on Debian, as root: apt-get install util-linux mmdebstrap arch-test git cmake)")
+  # pivot_root is in sbin, which an ordinary user's PATH may leave out.
+  for tool in unshare pivot_root mount mmdebstrap arch-test git cmake; do
+    PATH=$PATH:/usr/sbin:/sbin command -v "$tool" >/dev/null ||
+      missing+=("$tool (on Debian, as root: apt-get install util-linux mount mmdebstrap arch-test git cmake)")
   done
   [ -f /usr/share/keyrings/debian-archive-keyring.gpg ] ||
     missing+=("Debian's archive keyring, /usr/share/keyrings/debian-archive-keyring.gpg (on Debian, as root: apt-get install debian-archive-keyring)")

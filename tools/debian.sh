@@ -207,6 +207,8 @@ in_debian_root() {
   debian_unshare --mount "${net[@]}" --propagation private -- bash -c '
     root=$1 dir=$2 command=$3 uid=$4
     shift 4
+    # pivot_root is in sbin, which an ordinary user'"'"'s PATH may leave out.
+    PATH=$PATH:/usr/sbin:/sbin
     mount --bind "$root" "$root" && mount --rbind /proc "$root/proc" && mount --rbind /sys "$root/sys" &&
       mount -t tmpfs -o mode=755,nosuid tmpfs "$root/dev" || exit 1
     for node in null zero full random urandom tty; do
