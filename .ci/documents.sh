@@ -74,9 +74,8 @@ check_documents() {
   local debs expected
   # shellcheck disable=SC2016,SC2312 # the README's backquotes; .ci/run sets pipefail
   debs=$(sed -n 's/^| `rubrica_[0-9][0-9.]*-[0-9]*_\([a-z0-9]*\)\.deb` |.*/\1/p' README.md | sort)
-  expected=$(presets configure)
-  # shellcheck disable=SC2312 # .ci/run, which sources this file, sets pipefail
-  expected=$(sed -n 's/^deb-//p' <<<"$expected" | sort)
+  expected=$(deb_presets)
+  expected=$(sort <<<"${expected//deb-/}")
   [ "$debs" = "$expected" ] ||
     fail "README.md's table of release files has rows for the Debian packages of ${debs//$'\n'/ }, and the deb-ARCH presets make those of ${expected//$'\n'/ }: a row rubrica_VERSION-1_ARCH.deb for each, and no other"
   # The README's scanner lines name the Debian release of the release's suite.

@@ -21,9 +21,8 @@ c_collation
 package_presets=$(presets package)
 mapfile -t archives <<<"$package_presets"
 # The Debian packages, one per deb-ARCH configure preset.
-deb_presets=$(presets configure)
-deb_presets=$(grep '^deb-' <<<"$deb_presets" || true)
-mapfile -t debs <<<"$deb_presets"
+listed=$(deb_presets)
+mapfile -t debs <<<"$listed"
 usage="usage: bash release/build.sh [-j JOBS | --archive PRESET | --files]"
 
 # archive NAME [JOBS]: configures, builds and packs its archive or Debian package, with JOBS

@@ -529,8 +529,8 @@ offline)
   # The jobs shared evenly, those left over to the last presets (Windows' tests under Wine take
   # longest); one each at least.
   chains=()
-  deb_presets=$(presets configure | grep '^deb-')
-  mapfile -t debs <<<"$deb_presets"
+  listed=$(deb_presets)
+  mapfile -t debs <<<"$listed"
   for name in "${debs[@]}"; do
     chains+=("$name:1")
   done
