@@ -36,28 +36,27 @@ prepare() {
     fail "these steps need ${foreign[*]}, of an architecture this machine lacks, and CI adds none to a machine: \`bash release/make.sh\` runs them in the release's root, which adds it for itself (or, as root, dpkg --add-architecture ${foreign[0]#*:} && apt-get update, then run again)"
   listed=$(missing "${wanted[@]}")
   [ -z "$listed" ] || mapfile -t absent <<<"$listed"
-  # A package this machine's Debian does not serve (a compiler another release dropped) leaves
-  # out the steps that need it, by name, before apt is asked for it.
-  local served unserved=() package name steps=() needs debian
-  if [ ${#absent[@]} -gt 0 ]; then
+  if [ "${CI:-}" = true ] && [ ${#absent[@]} -gt 0 ]; then
+    $sudo apt-get update -qq
+    # A package this machine's Debian does not serve (a compiler another release dropped) leaves
+    # out the steps that need it, by name, before apt is asked to install it.
+    local served unserved=() name steps=() needs debian
     # shellcheck disable=SC2312 # .ci/run, which sources this file, sets pipefail
     served=$(LC_ALL=C apt-cache policy "${absent[@]}" 2>/dev/null | debian_candidates)
     for package in "${absent[@]}"; do
-      grep -q "^${package%%:*} " <<<"$served" || unserved+=("$package")
+      awk -v package="$package" '$1 == package { found = 1 } END { exit !found }' <<<"$served" ||
+        unserved+=("$package")
     done
-  fi
-  if [ ${#unserved[@]} -gt 0 ]; then
-    for name in "$@"; do
-      needs=$(row "$name")
-      for package in "${unserved[@]}"; do
-        [[ " $needs " != *" $package "* ]] || { steps+=("$name") && break; }
+    if [ ${#unserved[@]} -gt 0 ]; then
+      for name in "$@"; do
+        needs=$(row "$name")
+        for package in "${unserved[@]}"; do
+          [[ " $needs " != *" $package "* ]] || { steps+=("$name") && break; }
+        done
       done
-    done
-    debian=$(debian_os_release VERSION_ID)
-    fail "Debian ${debian:-here} serves no ${unserved[*]}, which the steps ${steps[*]:-named} need: leave them out here (--skip NAME), or run them on a Debian that serves it"
-  fi
-  if [ "${CI:-}" = true ] && [ ${#absent[@]} -gt 0 ]; then
-    $sudo apt-get update -qq
+      debian=$(debian_os_release VERSION_ID)
+      fail "Debian ${debian:-here} serves no ${unserved[*]}, which the steps ${steps[*]:-named} need: leave them out here (--skip NAME), or run them on a Debian that serves it"
+    fi
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
       "${absent[@]}"
     absent=()
