@@ -49,12 +49,18 @@ foreach(category CTYPE NUMERIC TIME COLLATE MONETARY MESSAGES PAPER NAME ADDRESS
 endforeach()
 
 # rubrica_add_script_test(NAME COMMAND...): a test of a script, run under the translated locale
-# set by LC_ALL, and again as NAME.Lang, set by LANG.
+# set by LC_ALL, and again as NAME.Lang, set by LANG. Each of the two has a scratch folder of its
+# own, RUBRICA_SCRATCH, named after it: twins run at once, and one must not remove what the
+# other reads.
 function(rubrica_add_script_test name)
-  add_test(NAME ${name} COMMAND ${ARGN})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${under_lc_all}")
-  add_test(NAME ${name}.Lang COMMAND ${ARGN})
-  set_tests_properties(${name}.Lang PROPERTIES ENVIRONMENT "${under_lang}")
+  foreach(test ${name} ${name}.Lang)
+    set(locale "${under_lc_all}")
+    if(test STREQUAL "${name}.Lang")
+      set(locale "${under_lang}")
+    endif()
+    add_test(NAME ${test} COMMAND ${ARGN})
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${locale};RUBRICA_SCRATCH=${CMAKE_CURRENT_BINARY_DIR}/scratch/${test}")
+  endforeach()
 endfunction()
 
 # The project's own CMake scripts all ask for the same CMake.
@@ -95,5 +101,5 @@ foreach(row "NoBill;;holds no bill of materials" "MalformedBill;{\"bomFormat\": 
   list(GET row 2 expected)
   rubrica_add_script_test(Watch.Refuses${case} ${CMAKE_COMMAND} -D BASH=${RUBRICA_BASH}
                           -D SCRIPT=${PROJECT_SOURCE_DIR}/release/updates.sh -D BILL=${bill} -D EXPECTED=${expected}
-                          -D FOLDER=${CMAKE_CURRENT_BINARY_DIR}/watch-${case} -P ${CMAKE_CURRENT_SOURCE_DIR}/watch/refuses.cmake)
+                          -P ${CMAKE_CURRENT_SOURCE_DIR}/watch/refuses.cmake)
 endforeach()
