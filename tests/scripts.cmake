@@ -69,6 +69,15 @@ rubrica_add_script_test(Scripts.OneCMakeVersion ${CMAKE_COMMAND} -D SOURCES=${PR
 # CI's runner: its plan of tasks, and its first step, the checks every run makes.
 rubrica_add_script_test(Scripts.RunnerPlan ${RUBRICA_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/ci_plan.sh ${PROJECT_SOURCE_DIR})
 rubrica_add_script_test(Scripts.RunnerChecks ${RUBRICA_BASH} ${PROJECT_SOURCE_DIR}/.ci/run --plan gcc-12)
+# The runner's time limits and verdicts (tools/project.sh's bounded and at_once), on small tasks.
+foreach(case BoundedPastItsLimit AtOncePastItsLimit KeepGoing CI FirstFailureStops)
+  rubrica_add_script_test(Scripts.Runner${case} ${RUBRICA_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/bounds.sh ${case}
+                          ${PROJECT_SOURCE_DIR})
+endforeach()
+# A test that hangs fails by its name under its own limit, in a scratch build of the working tree.
+# Once: it reads no locale's words.
+add_test(NAME Scripts.HangingTestsFail COMMAND ${RUBRICA_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/test_limits.sh
+                                               ${PROJECT_SOURCE_DIR} ${CMAKE_CXX_COMPILER})
 rubrica_add_script_test(Scripts.CrossPackage ${RUBRICA_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/cross_package.sh
                         ${PROJECT_SOURCE_DIR})
 

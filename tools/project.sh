@@ -90,9 +90,15 @@ bounded_past() {
 # bounded_members MARK PID: the task PID, the processes of its process group when it leads one,
 # those that carry MARK, and all that these started, a pid a line; this shell left out.
 bounded_members() {
-  local stat line pid ppid group state
+  local stat line pid ppid group state environ
   local -a queue=()
-  local -A children=() chosen=()
+  local -A children=() chosen=() marked=()
+  # Those that carry MARK, read by one grep: one a process would take seconds on a busy machine.
+  environ=$(grep -lszE "^RUBRICA_BOUNDS=(.* )?$1( .*)?\$" /proc/[0-9]*/environ || true)
+  for pid in $environ; do
+    pid=${pid#/proc/}
+    marked[${pid%/environ}]=1
+  done
   for stat in /proc/[0-9]*/stat; do
     { read -r line <"$stat"; } 2>/dev/null || continue
     pid=${stat#/proc/}
@@ -101,8 +107,7 @@ bounded_members() {
     read -r state ppid group _ <<<"${line##*) }"
     [ "$state" != Z ] || continue
     children[$ppid]+=" $pid"
-    if [ "$pid" = "$2" ] || [ "$group" = "$2" ] ||
-      grep -qzE "^RUBRICA_BOUNDS=(.* )?$1( .*)?\$" "/proc/$pid/environ" 2>/dev/null; then
+    if [ "$pid" = "$2" ] || [ "$group" = "$2" ] || [ -n "${marked[$pid]+x}" ]; then
       queue+=("$pid")
     fi
   done
@@ -171,11 +176,12 @@ bounded() {
 # has a TMPDIR of its own, its output in LOGS/NAME.log, and the time limit time_limit gives NAME
 # of KIND, past which it is ended with all it started and fails. A line says when each starts and
 # ends, with its time, after the word in at_once_label. When one fails, no other starts (with
-# --keep-going, every one runs), those running are waited for, and at the end each failed one's
-# log is printed whole; then a table of each one's start within the run and its time, and the
-# failed ones named. Returns 1 if any failed.
+# --keep-going, or CI=true, every one runs), those running are waited for, and at the end each
+# failed one's log is printed whole; then a table of each one's start within the run and its
+# time, and the failed ones named. Returns 1 if any failed.
 at_once() {
   local every=false
+  [ "${CI:-}" != true ] || every=true
   [ "$1" != --keep-going ] || { every=true && shift; }
   local kind=$1 limit=$2 logs=$3 function=$4 task name weight free pid status seconds begin=$SECONDS
   local label=${at_once_label:-===}
