@@ -42,7 +42,6 @@ in_root=false
 part=
 jobs=$(nproc)
 keep_going=()
-[ "${CI:-}" != true ] || keep_going=(--keep-going)
 usage="usage: bash release/make.sh [--checks | [--keep-going] [-j JOBS]]"
 parts="fetch offline online"
 if [ "$*" = --checks ]; then
@@ -273,6 +272,37 @@ given_downloads() {
     mkdir -p "$dir/build/$preset/libc"
     cp -r "build/downloads/libc/$preset/debs" "$dir/build/$preset/libc/"
   done
+}
+
+# reached WHERE: whether Debian's archive (its InRelease of the root's suite) and npm's registry,
+# which the fetch phase fetches from, answer from WHERE, the fetch phase or an offline one; each
+# probe said in the log. The fetch phase must reach both, so that a dead network is not taken for
+# a closed one; an offline phase must reach neither, or it fails: every run proves that the
+# offline phases run where nothing reaches out.
+reached() {
+  local archive suite registry reached=() unreached=() said
+  archive=$(debian_archive)
+  suite=$(debian_suite)
+  archive=$archive/dists/$suite/InRelease
+  registry=$(npm config get registry)
+  said=$(/usr/lib/apt/apt-helper -o Acquire::Retries=0 -o APT::Sandbox::User=root download-file \
+    "$archive" "$TMPDIR/reached" 2>&1) && reached+=("Debian's archive, $archive") ||
+    unreached+=("Debian's archive, $archive (${said//$'\n'/; })")
+  said=$(npm ping --fetch-retries=0 --logs-max=0 2>&1) && reached+=("npm's registry, $registry") ||
+    unreached+=("npm's registry, $registry (${said//$'\n'/; })")
+  if [ "$1" = fetch ]; then
+    printf 'release: the fetch phase reaches %s\n' "${reached[@]}"
+    [ ${#unreached[@]} -eq 0 ] || {
+      printf 'release: the fetch phase cannot reach %s\n' "${unreached[@]}" >&2
+      return 1
+    }
+  else
+    [ ${#reached[@]} -eq 0 ] || {
+      printf 'release: the offline phases reach %s\n' "${reached[@]}" >&2
+      fail "the offline phases can reach the network the fetch phase fetched from: they must run in a network namespace with no way out (tools/debian.sh's in_debian_root --offline)"
+    }
+    printf 'release: offline, as expected: %s cannot be reached from here\n' "${unreached[@]%% (*}"
+  fi
 }
 
 # The runtimes the root's compilers link into the programs are the newest Debian serves now, as an
@@ -514,9 +544,11 @@ task() { "task_$1" "$2"; }
 
 case $part in
 fetch)
+  reached fetch
   fetch_all
   ;;
 offline)
+  reached offline
   # The validator installs from npm's cache, filled in the fetch phase.
   export npm_config_cache=$PWD/build/downloads/npm npm_config_offline=true
   # What the package presets' texts and the README's rows say of their compilers, against the
