@@ -31,7 +31,8 @@ unit=$(sed -n 's/^ *Test *#[0-9]*: \(PersonaTest\.[^ ]*\)$/\1/p' <<<"$listed" | 
 [ -n "$unit" ] || fails "GoogleTest's discovery found no PersonaTest case:"$'\n'"$listed"
 end_to_end=EndToEnd.ExactOutput
 touch "$scratch/hang"
-output=$(ctest --test-dir "$scratch/build" -j 2 -V -R "^($unit|$end_to_end)\$" 2>&1)
+# CTest's own default, past the rows' limits, for a test that was given none.
+output=$(ctest --test-dir "$scratch/build" -j 2 --timeout 10 -V -R "^($unit|$end_to_end)\$" 2>&1)
 status=$?
 printf '%s\n' "$output"
 [ "$status" -ne 0 ] || fails "ctest passed two tests that hang"
