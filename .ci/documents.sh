@@ -85,19 +85,11 @@ check_documents() {
     [ "${debian_releases[$version]}" != "$suite" ] || number=$version
   done
   [ -n "$number" ] || fail "the release's suite, $suite (RUBRICA_RELEASE_SUITE), is not in .ci/packages.sh's debian_releases: add it there"
-  local lines=("trivy sbom --distro debian/$number rubrica-" "distro=debian-$number") preset
-  # A bill of two releases, and its own recipe, for each archive whose C library is of another.
-  for preset in "${!other_libc_suites[@]}"; do
-    lines+=("Every archive is \`debian/$number\` but the $preset one")
-  done
+  local lines=("trivy sbom --distro debian/$number rubrica-" "distro=debian-$number")
   for line in "${lines[@]}"; do
     grep -qF -- "$line" README.md ||
       fail "README.md's scanner lines must name the release's Debian, $number ($suite): write $line"
   done
-  # shellcheck disable=SC2016 # the README's backquote, not the shell's
-  if [ ${#other_libc_suites[@]} -eq 0 ] && grep -q 'Every archive is `debian/' README.md; then
-    fail "README.md's scanner lines make an exception of an archive, but every archive's C library is of the release's suite (.ci/packages.sh's other_libc_suites is empty): drop the exception and its recipe"
-  fi
   # Every locale a tracked file names is one CI makes (.ci/packages.sh's locales).
   local named files
   # shellcheck disable=SC2312 # .ci/run, which sources this file, sets pipefail

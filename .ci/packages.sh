@@ -63,10 +63,6 @@ declare -A not_in_ci=(
   [deb-amd64]="the Debian package's build: release/deb.sh runs it in the release's root, with dpkg-buildflags' flags, and the release checks the package as Debian does"
   [deb-i386]="the same, for i386"
 )
-# The package presets whose C library is not of the release's suite, with the one it is of: the
-# release's Debian has no riscv64 port, so riscv64's is Debian 13's (release/README.md says more).
-# Every other takes the release's; .ci/presets.sh checks both against the presets.
-declare -A other_libc_suites=([riscv64]=trixie)
 # The Debian release each debian-N step builds on, by its version; each has a row, the same.
 declare -A debian_releases=([11]=bullseye [12]=bookworm [13]=trixie)
 for version in "${!debian_releases[@]}"; do

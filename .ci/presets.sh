@@ -3,8 +3,7 @@
 # given, and check_preset_texts ci on a run of CI's other presets) and by release/make.sh
 # (check_preset_texts release, in the release's root): each configure preset has a workflow preset
 # (CI runs workflow presets only), or is named in .ci/packages.sh's not_in_ci with the reason;
-# every package preset takes its C library from the release's suite, or from the one
-# .ci/packages.sh's other_libc_suites names for it; the compiler each workflow preset's
+# the compiler each workflow preset's
 # displayName and description name is the one it sets; and the README's table of platforms lists
 # the compilers and processors the presets build with. Each failure says the line to write. Needs
 # no compiler installed: a compiler whose name has no version is Debian's package of it, whose
@@ -67,10 +66,9 @@ joined() {
 }
 
 # check_presets: what every run checks, whatever the machine: each configure preset has a workflow
-# preset or a reason in not_in_ci, and each package preset's C library is of the release's suite
-# or of the one other_libc_suites names for it.
+# preset or a reason in not_in_ci.
 check_presets() {
-  local configure=() workflow=() name suite expected release listed package_presets
+  local configure=() workflow=() name listed
   listed=$(presets configure)
   mapfile -t configure <<<"$listed"
   listed=$(presets workflow)
@@ -82,19 +80,6 @@ check_presets() {
       fail "the configure preset $name has no workflow preset, and CI runs workflow presets only: add to CMakePresets.json its build and test presets and
     {\"name\": \"$name\", \"displayName\": \"WHAT IT BUILDS\", \"steps\": [{\"type\": \"configure\", \"name\": \"$name\"}, {\"type\": \"build\", \"name\": \"$name\"}, {\"type\": \"test\", \"name\": \"$name\"}]}
 or name it in .ci/packages.sh's not_in_ci, with the reason CI does not run it"
-  done
-  release=$(release_suite)
-  package_presets=$(presets package)
-  for name in $package_presets; do
-    # shellcheck disable=SC2312 # .ci/run, which sources this file, sets pipefail
-    suite=$(cmake --preset "$name" -N 2>/dev/null | sed -n 's/^  RUBRICA_LIBC_SUITE="\(.*\)"$/\1/p')
-    expected=${other_libc_suites[$name]:-}
-    [ "$suite" = "$expected" ] ||
-      fail "$name takes its C library from Debian ${suite:-$release}, and .ci/packages.sh's other_libc_suites says ${expected:-none} for it (with the reason): mend its RUBRICA_LIBC_SUITE or that table"
-  done
-  for name in "${!other_libc_suites[@]}"; do
-    [[ " ${package_presets//$'\n'/ } " == *" $name "* ]] ||
-      fail ".ci/packages.sh's other_libc_suites names $name, which is no package preset: drop it"
   done
   # A libc++ preset's paths are of the libc++ it names; a linker a preset names, of its row.
   local values libcxx linker mention

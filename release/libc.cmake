@@ -1,26 +1,22 @@
 # The GNU C Library of a static Linux build, included by release.cmake: Debian's own packages of
-# it for that architecture and Debian release (libc6-dev, with linux-libc-dev for its headers),
-# downloaded through an apt state of the build tree's own at the version tools/debian.sh's
-# debian_libc_version gives, and unpacked in the build tree; the installed C library is never
-# read, and the release carries that source. release/README.md says why. Only rubrica links it;
-# the tests link the installed or cross compiler's, shared (under the emulator, if any).
+# it for that architecture (libc6-dev, with linux-libc-dev for its headers), of the Debian release
+# tools/debian.sh's debian_libc chooses (the oldest, from the release's suite on, whose security
+# suite still covers the processor), downloaded through an apt state of the build tree's own and
+# unpacked in the build tree; the installed C library is never read, and the release carries that
+# source. release/README.md says why. Only rubrica links it; the tests link the installed or
+# cross compiler's, shared (under the emulator, if any).
 set(RUBRICA_LIBC_ARCHITECTURE "" CACHE STRING
     "The Debian architecture whose C library a static Linux build links, downloaded (empty: the compiler's own)")
-set(RUBRICA_LIBC_SUITE "" CACHE STRING
-    "The Debian release whose C library it links, by its code name (empty: RUBRICA_RELEASE_SUITE)")
-if(NOT RUBRICA_LIBC_SUITE)
-  set(RUBRICA_LIBC_SUITE ${RUBRICA_RELEASE_SUITE})
-endif()
 set(RUBRICA_LIBC_LINKER "" CACHE STRING
     "The linker that links rubrica against that C library (empty: the compiler's own)")
 set(rubrica_libc_debs "")
+set(rubrica_libc_suite "")
 set(rubrica_sysroot "")
 set(rubrica_linker "")
 if(NOT RUBRICA_LIBC_ARCHITECTURE)
   return()
-elseif(NOT RUBRICA_STATIC OR NOT RUBRICA_LIBC_SUITE)
-  message(FATAL_ERROR "RUBRICA_LIBC_ARCHITECTURE is for a static C library: RUBRICA_STATIC on, "
-                      "and RUBRICA_LIBC_SUITE the Debian release it comes from")
+elseif(NOT RUBRICA_STATIC)
+  message(FATAL_ERROR "RUBRICA_LIBC_ARCHITECTURE is for a static C library: RUBRICA_STATIC on")
 endif()
 set(rubrica_libc_debs ${PROJECT_BINARY_DIR}/libc/debs)
 set(rubrica_sysroot ${PROJECT_BINARY_DIR}/libc/root)
@@ -31,17 +27,25 @@ if(NOT debs)
   file(MAKE_DIRECTORY ${rubrica_libc_debs})
   execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../tools/debian.sh debian_libc
                           ${PROJECT_BINARY_DIR}/libc/apt ${RUBRICA_LIBC_ARCHITECTURE}
-                          ${RUBRICA_LIBC_SUITE} ${rubrica_libc_debs}
+                          ${RUBRICA_RELEASE_SUITE} ${rubrica_libc_debs}
                   RESULT_VARIABLE status)
   if(NOT status EQUAL 0 OR NOT EXISTS ${rubrica_libc_debs}/InRelease)
     file(REMOVE_RECURSE ${rubrica_libc_debs})
-    message(FATAL_ERROR "Debian ${RUBRICA_LIBC_SUITE}'s C library for ${RUBRICA_LIBC_ARCHITECTURE} "
+    message(FATAL_ERROR "Debian's C library for ${RUBRICA_LIBC_ARCHITECTURE} "
                         "could not be downloaded: apt's message above says why (no network, no "
                         "archive in this machine's apt sources, a suite no longer served, or no "
                         "version whose glibc-source is served). Mend that, then configure this tree "
                         "again from scratch: rm -r ${PROJECT_BINARY_DIR}")
   endif()
 endif()
+# The Debian release it came from, by its code name, as the InRelease file it came by names it.
+file(STRINGS ${rubrica_libc_debs}/InRelease codename REGEX "^Codename: " LIMIT_COUNT 1)
+string(REGEX REPLACE "^Codename: " "" rubrica_libc_suite "${codename}")
+if(NOT rubrica_libc_suite)
+  message(FATAL_ERROR "${rubrica_libc_debs}/InRelease names no Codename: configure this tree again "
+                      "from scratch: rm -r ${PROJECT_BINARY_DIR}")
+endif()
+message(STATUS "The C library of Debian ${rubrica_libc_suite} for ${RUBRICA_LIBC_ARCHITECTURE}")
 set(unpacked "")
 foreach(package libc6-dev linux-libc-dev)
   # linux-libc-dev is of architecture all from Debian 13 on.

@@ -242,10 +242,10 @@ fetch_one() {
     return 0
   fi
   architecture=$(preset_variable "$1" RUBRICA_LIBC_ARCHITECTURE)
-  suite=$(preset_variable "$1" RUBRICA_LIBC_SUITE)
-  [ -n "$suite" ] || suite=$(release_suite)
+  suite=$(release_suite)
   mkdir -p "$dir/debs"
-  debian_libc "$dir/apt" "$architecture" "$suite" "$dir/debs"
+  # A release of a tag links what the C library's rule asks, or fails; a rehearsal may fall back.
+  debian_libc "$dir/apt" "$architecture" "$suite" "$dir/debs" ${tag:+--strict}
 }
 fetch_all() {
   local preset fetched=() version deb architecture
@@ -258,6 +258,12 @@ fetch_all() {
   at_once "${keep_going[@]}" phase "$jobs" "$logs/fetch" fetch_one "${fetched[@]}" validator
   for preset in "${fetched[@]}"; do
     version=$(debian_libc_version "$PWD/build/downloads/libc/$preset/apt")
+    suite=$(sed -n 's/^Codename: //p' "build/downloads/libc/$preset/debs/InRelease")
+    if [ -f "build/downloads/libc/$preset/debs/wanted" ]; then
+      echo "release: $preset links the C library of Debian $suite, $version: a fallback, as the rule asks for Debian $(<"build/downloads/libc/$preset/debs/wanted")'s, which this machine's archive does not serve (its BUNDLED.md and bill name the fixes it lacks)"
+    else
+      echo "release: $preset links the C library of Debian $suite, $version, the oldest release whose security suite still covers its processor"
+    fi
     deb=build/libc-source/glibc-source_${version}_all.deb
     [ -f "$deb" ] || debian_download "$PWD/build/downloads/libc/$preset/apt" build/libc-source "glibc-source=$version"
   done
@@ -349,7 +355,8 @@ chain() {
       fail "${file##*/} is not the archive that was tested: packed again without the tests, it differs, and the pack is not the same bytes for every packer (diffoscope build/tested/${file##*/} $file shows how)"
   done
 }
-# The watch (updates.sh, release/README.md): on this release, nothing has a newer version; on a
+# The watch (updates.sh, release/README.md): on this release, it names only the archives whose C
+# library is a fallback (debian_libc), and exits 1 if there are any; on a
 # copy whose x86-64 bill says its C library is an older version of the release's suite (its
 # component, package URL and binary package), it names it and prints the CVEs fixed since, not
 # those of that version itself; on a malformed bill, it stops with an error that says so. The
@@ -360,7 +367,7 @@ task_watch() {
   # to, a CVE fixed after it (in u14) and one fixed in it. A move of the release's suite sets
   # these four anew.
   local suite=bookworm version=2.36-9+deb12u13 fixed_since=CVE-2026-0861 fixed_in=CVE-2025-8058
-  local x86_64_bill libc older malformed root_suite name archive_version
+  local x86_64_bill libc older malformed root_suite name archive_version preset
   root_suite=$(debian_suite)
   [ "$root_suite" = "$suite" ] ||
     fail "the watch's pinned case (glibc $version, $fixed_since and $fixed_in) is Debian $suite's, and the release is made in $root_suite: set task_watch's suite, version and CVEs to one of that release's glibc, a CVE fixed after it and one fixed in it"
@@ -375,9 +382,11 @@ task_watch() {
   grep -qF "\"$version\"" "$older/$x86_64_bill" || fail "the copy of $x86_64_bill was not set back"
   malformed=$(mktemp -d)
   head -c 100 "build/release/$x86_64_bill" >"$malformed/$x86_64_bill"
+  local status=0
+  ! compgen -G 'build/downloads/libc/*/debs/wanted' >/dev/null || status=1
   watch build/release
   watch "$older"
-  watched build/release 0
+  watched build/release "$status"
   watched "$older" 1
   grep -q "^${x86_64_bill%.cdx.json}: libc6-dev:amd64 $version, newer: " "$TMPDIR/${older##*/}.watched" ||
     fail "the watch did not name the C library set back"
@@ -388,6 +397,16 @@ task_watch() {
   fi
   watch "$malformed"
   watched "$malformed" 2
+  # On the release itself, the watch names exactly the archives whose C library is a fallback.
+  local named expected=''
+  for preset in "${archives[@]}"; do
+    [ ! -f "build/downloads/libc/$preset/debs/wanted" ] ||
+      expected+="$(cpack_setting "$preset" CPACK_PACKAGE_FILE_NAME)"$'\n'
+  done
+  named=$(sed -n 's/^\([^ :]*\): .*/\1/p' "$TMPDIR/release.watched" | sort -u)
+  expected=$(sort -u <<<"$expected" | sed '/^$/d')
+  [ "$named" = "$expected" ] ||
+    fail "on the release, the watch named ${named:-no archive} (${named:+its lines above}), and the archives whose C library is a fallback are ${expected:-none}"
   grep -q "^updates: a bill cannot be read: .*$x86_64_bill" "$TMPDIR/${malformed##*/}.watched" ||
     fail "the watch did not name the malformed bill"
 }

@@ -197,6 +197,19 @@ if(NOT machine_suite)
                       "the installed packages are (release/release.cmake passes it)")
 endif()
 
+# A fallback's C library (tools/debian.sh's debian_libc): the Debian release the rule asked for
+# was not served, and the fixes the one linked lacks, by their changelog items and CVEs.
+set(wanted "")
+set(lacked "")
+if(DEBS AND EXISTS ${DEBS}/wanted)
+  file(STRINGS ${DEBS}/wanted wanted)
+  file(READ ${DEBS}/lacks lacks)
+  string(STRIP "${lacks}" lacks)
+  string(REGEX MATCHALL "CVE-[0-9]+-[0-9]+" lacked "${lacks}")
+  list(REMOVE_DUPLICATES lacked)
+  string(REPLACE ";" " " lacked "${lacked}")
+endif()
+
 file(REMOVE_RECURSE ${NOTICES})
 set(list "# Bundled in rubrica\n\nThe program in this archive contains code of these components,\n")
 string(APPEND list "linked in when it was built. Their copyright notices and licences are in\n")
@@ -231,6 +244,9 @@ foreach(package IN LISTS runtimes)
     set(built_using_${source} "${built_using}")
   endif()
   binary_component(binary ${name} ${version} ${architecture} ${release} ${suite})
+  if(name STREQUAL "libc6-dev" AND lacked)
+    string(JSON binary SET "${binary}" properties 1 "{\"name\": \"rubrica:debian-lacks\", \"value\": \"${lacked}\"}")
+  endif()
   list(APPEND binaries_${source} "${binary}")
   if(NOT DEFINED licence_${source})
     message(FATAL_ERROR "${package} (source ${source}) is linked into rubrica, and its licence is not "
@@ -257,6 +273,12 @@ foreach(package IN LISTS runtimes)
     configure_file(${text} ${NOTICES}/common-licenses/${text_name} COPYONLY)
   endforeach()
 endforeach()
+if(wanted)
+  string(APPEND list "\n## Fixes the C library lacks\n\nDebian ${SUITE} no longer patches its C library for this "
+         "processor, and Debian ${wanted}'s, which does, could not be had when this program was built: it "
+         "bundles Debian ${SUITE}'s newest for this processor, which lacks these fixes of the newest for "
+         "the others (${lacked}):\n\n```\n${lacks}\n```\n")
+endif()
 file(WRITE ${NOTICES}/BUNDLED.md "${list}")
 
 # The bill of materials, all but what only the packed archive knows (the program's hash, the time

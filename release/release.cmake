@@ -44,7 +44,7 @@ add_custom_command(TARGET rubrica POST_BUILD
                            -D STATIC_LIBC=${PROJECT_BINARY_DIR}/static-libc.txt
                            -D BILL=${PROJECT_BINARY_DIR}/bill.json -D VERSION=${PROJECT_VERSION}
                            -D SYSROOT=${rubrica_sysroot} -D DEBS=${rubrica_libc_debs}
-                           -D SUITE=${RUBRICA_LIBC_SUITE} -D MACHINE_SUITE=${host}
+                           -D SUITE=${rubrica_libc_suite} -D MACHINE_SUITE=${host}
                            -P ${CMAKE_CURRENT_LIST_DIR}/notices.cmake
                    VERBATIM)
 install(DIRECTORY ${PROJECT_BINARY_DIR}/notices/ DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -3,7 +3,9 @@
 # release's downloaded files, or build/release) and asks Debian, through apt states of its own,
 # whether a package a program bundles has a newer version for its architecture and Debian release,
 # security suite included; the C library by the release's own rule (tools/debian.sh's
-# debian_libc_version). For each that has: the archive, the package, the bundled version and the
+# debian_libc_version), and by its source too: behind as well when glibc has a newer version in
+# that release for any processor, or when its processor has left that release's security
+# coverage (debian_covering). For each that has: the archive, the package, the bundled version and the
 # newest, then the whole changelog items naming a CVE from the entries after the bundled version,
 # each once, where its fix came (cve_items.sh), read from the newer packages' .deb files (a
 # rebuild's, such as a cross or MinGW runtime, compared with the version of the source it is
@@ -47,14 +49,19 @@ cmake -D BILLS="${bills[*]}" -P "$here/../tools/bill_packages.cmake" >"$tmp/pack
 IFS=$old_ifs
 
 # An apt state for each architecture and suite the bills name, all made at once; arch-independent
-# packages are asked of the machine's architecture.
+# packages are asked of the machine's architecture, and so is a C library's source, for every
+# processor.
 machine=$(dpkg --print-architecture)
 declare -A making
-while IFS=$'\t' read -r _ _ architecture _ suite _; do
+while IFS=$'\t' read -r _ package architecture _ suite _; do
   [ "$architecture" != all ] || architecture=$machine
-  [ -n "${making[$architecture-$suite]+x}" ] && continue
-  debian_apt_state "$tmp/apt/$architecture-$suite" "$architecture" "$suite" >&2 &
-  making[$architecture-$suite]=$!
+  asked=("$architecture")
+  [ "$package" != libc6-dev ] || asked+=("$machine")
+  for architecture in "${asked[@]}"; do
+    [ -n "${making[$architecture-$suite]+x}" ] && continue
+    debian_apt_state "$tmp/apt/$architecture-$suite" "$architecture" "$suite" >&2 &
+    making[$architecture-$suite]=$!
+  done
 done <"$tmp/packages"
 for made in "${!making[@]}"; do
   wait "${making[$made]}" || error "Debian's archive cannot be reached, or serves no ${made#*-} for ${made%%-*}"
@@ -104,6 +111,31 @@ a_binary() {
 # each with its whole items that name a CVE first fixed there.
 cve_items() { "$BASH" "$here/cve_items.sh" "$@"; }
 
+# libc_behind ARCHIVE ARCHITECTURE SUITE BUNDLED SOURCE_VERSION: a bundled C library read by its
+# source: behind when glibc has a newer version in SUITE for any processor (this machine's), or
+# when its processor has left the coverage of SUITE's security suite (debian_covering, on the
+# Release file the machine's state holds); says so, with the CVE items of the newest, and
+# returns 0; returns 1 when neither holds.
+libc_behind() {
+  local dir newest covered=true
+  dir=$(state "$machine" "$3")
+  mkdir -p "$tmp/coverage-$3"
+  cp "$dir"/lists/*_dists_"$3"-security_InRelease "$tmp/coverage-$3/$3-security_InRelease" ||
+    error "the apt state of Debian $3 holds no Release file of its security suite"
+  # shellcheck disable=SC2310 # debian_covering fails to say no
+  debian_covering "$2" "$tmp/coverage-$3" >/dev/null 2>&1 || covered=false
+  # shellcheck disable=SC2310 # debian_libc_version returns 1 when it finds none, a failed read among it
+  newest=$(debian_libc_version "$dir") || error "Debian $3 serves no C library for $machine"
+  if $covered && ! dpkg --compare-versions "$newest" gt "$5"; then
+    return 1
+  fi
+  $covered || echo "$1: libc6-dev:$2 $4: Debian $3's security suite no longer covers $2, and its C library there is no longer patched"
+  if dpkg --compare-versions "$newest" gt "$5"; then
+    echo "$1: libc6-dev:$2 $4, newer for another processor: glibc $newest"
+    changelog "$dir" libc6-dev "$newest" | cve_items glibc "$5"
+  fi
+}
+
 newer=0
 while IFS=$'\t' read -r archive package architecture bundled suite _ source_version \
   original original_version; do
@@ -115,7 +147,12 @@ while IFS=$'\t' read -r archive package architecture bundled suite _ source_vers
     newest=$(debian_newest "$dir" "$package" | cut -d ' ' -f 2)
   fi
   [ -n "$newest" ] || error "Debian $suite serves no $package for $architecture"
-  dpkg --compare-versions "$newest" gt "$bundled" || continue
+  if ! dpkg --compare-versions "$newest" gt "$bundled"; then
+    # shellcheck disable=SC2310 # libc_behind returns 1 to say no
+    [ "$package" = libc6-dev ] && libc_behind "$archive" "$architecture" "$suite" "$bundled" "$source_version" &&
+      newer=1
+    continue
+  fi
   newer=1
   echo "$archive: $package:$architecture $bundled, newer: $newest"
   text=$(changelog "$dir" "$package" "$newest")

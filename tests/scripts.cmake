@@ -78,6 +78,8 @@ endforeach()
 # Once: it reads no locale's words.
 add_test(NAME Scripts.HangingTestsFail COMMAND ${RUBRICA_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/test_limits.sh
                                                ${PROJECT_SOURCE_DIR} ${CMAKE_CXX_COMPILER})
+# The C library's rule: which Debian release's C library each processor gets, on planted Release files.
+rubrica_add_script_test(Scripts.LibcSuite ${RUBRICA_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/libc_suite.sh ${PROJECT_SOURCE_DIR})
 rubrica_add_script_test(Scripts.CrossPackage ${RUBRICA_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/cross_package.sh
                         ${PROJECT_SOURCE_DIR})
 

@@ -345,16 +345,110 @@ debian_extract() {
   done
 }
 
-# debian_libc STATE ARCHITECTURE SUITE DEBS: downloads into the folder DEBS Debian's C library
-# for ARCHITECTURE from SUITE (libc6-dev, with linux-libc-dev for its headers), at the version
-# debian_libc_version gives, and the Release file of the suite they came from, as InRelease,
-# which names its Debian version. STATE is the apt state made for it, which finds the source too.
+# Debian's releases by code name, oldest first: the C library's rule looks at those from the
+# release's own suite on, as far as the security archive serves them.
+debian_codenames=(bullseye bookworm trixie forky duke)
+
+# debian_security_releases DIR SUITE: the InRelease file of the security suite of SUITE and of
+# each later Debian release that the security archive serves, each checked against Debian's
+# archive keyring, into DIR as CODENAME-security_InRelease; fails when none could be had.
+debian_security_releases() {
+  local security suite later=false user keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+  # shellcheck disable=SC2310 # debian_archive returns at its failure itself
+  security=$(debian_archive security) || return 1
+  user=$(id -un)
+  mkdir -p "$1"
+  for suite in "${debian_codenames[@]}"; do
+    [ "$suite" != "$2" ] || later=true
+    $later || continue
+    LC_ALL=C /usr/lib/apt/apt-helper -o Acquire::Retries=0 -o APT::Sandbox::User="$user" download-file \
+      "$security/dists/$suite-security/InRelease" "$1/$suite-security_InRelease" >/dev/null 2>&1 || continue
+    LC_ALL=C gpgv --keyring "$keyring" "$1/$suite-security_InRelease" >/dev/null 2>&1 || {
+      echo "$security/dists/$suite-security/InRelease is not signed by a key of $keyring" >&2
+      return 1
+    }
+  done
+  [ -f "$1/$2-security_InRelease" ] || {
+    echo "$security serves no $2-security, or cannot be reached" >&2
+    return 1
+  }
+}
+
+# debian_covering ARCHITECTURE DIR: the code name of the oldest Debian release whose security
+# suite's Release file in DIR (as debian_security_releases writes them) lists ARCHITECTURE and is
+# valid until a time to come: the oldest release that still patches that processor. A suite past
+# its end lists processors still, with no Valid-Until.
+debian_covering() {
+  local suite file fields valid now
+  now=$(date +%s)
+  for suite in "${debian_codenames[@]}"; do
+    file=$2/$suite-security_InRelease
+    [ -f "$file" ] || continue
+    fields=$(sed '/^-----BEGIN PGP SIGNATURE-----$/q' "$file")
+    valid=$(sed -n 's/^Valid-Until: //p' <<<"$fields")
+    [ -n "$valid" ] || continue
+    valid=$(date -d "$valid" +%s)
+    [ "$valid" -gt "$now" ] || continue
+    grep -qE "^Architectures:( .*)? $1( .*)?\$" <<<"$fields" || continue
+    echo "$suite"
+    return 0
+  done
+  echo "no Debian security suite in $2 covers $1" >&2
+  return 1
+}
+
+# debian_libc STATE ARCHITECTURE RELEASE_SUITE DEBS [--strict]: downloads into the folder DEBS
+# Debian's C library for ARCHITECTURE (libc6-dev, with linux-libc-dev for its headers) by the
+# rule: the newest (debian_libc_version) of the oldest Debian release, from RELEASE_SUITE on,
+# whose security suite still covers ARCHITECTURE (debian_covering); and the Release file of the
+# suite they came from, as InRelease, which names its Debian release. STATE is the apt state made
+# for it, which finds the source too. Where the archive does not serve that release's, it fails
+# with --strict, naming the package and the suite; otherwise it takes the newest of the releases
+# before, down to RELEASE_SUITE, saying so, and writes in DEBS the suite the rule asks (wanted)
+# and the fixes of its source's newest version that the one taken lacks (lacks).
 debian_libc() {
-  local version
-  debian_apt_state "$1" "$2" "$3"
-  version=$(debian_libc_version "$1")
-  debian_download "$1" "$4" "libc6-dev=$version" linux-libc-dev
-  cp "$1"/lists/*_dists_"$3"_InRelease "$4/InRelease"
+  local state=$1 architecture=$2 release=$3 debs=$4 strict=${5:-} wanted suite version tried=() at
+  # shellcheck disable=SC2310 # each returns at its failure itself
+  debian_security_releases "$state.security" "$release" || return 1
+  # shellcheck disable=SC2310
+  wanted=$(debian_covering "$architecture" "$state.security") || return 1
+  for at in "${!debian_codenames[@]}"; do
+    [ "${debian_codenames[at]}" != "$wanted" ] || break
+  done
+  for ((; at >= 0; at--)); do
+    suite=${debian_codenames[at]}
+    rm -rf "$state" && mkdir -p "$debs" && rm -f "$debs"/*.deb
+    # shellcheck disable=SC2310
+    { debian_apt_state "$state" "$architecture" "$suite" && version=$(debian_libc_version "$state") &&
+      debian_download "$state" "$debs" "libc6-dev=$version" linux-libc-dev; } 2>"$state.said" && break
+    tried+=("$suite")
+    if [ -n "$strict" ] || [ "$suite" = "$release" ]; then
+      cat "$state.said" >&2
+      echo "the C library's rule asks for libc6-dev:$architecture of Debian $wanted, whose security suite still covers $architecture, and the archive serves none: a release needs it, so run it again once Debian's archive serves it" >&2
+      return 1
+    fi
+  done
+  cp "$state"/lists/*_dists_"$suite"_InRelease "$debs/InRelease"
+  rm -f "$debs/wanted" "$debs/lacks"
+  [ "$suite" != "$wanted" ] || return 0
+  echo "$wanted" >"$debs/wanted"
+  echo "the C library's rule asks for libc6-dev:$architecture of Debian $wanted, which this machine's archive does not serve: a fallback, linking $version of Debian $suite, the newest it can get" >&2
+  debian_lacks "$state.newest" "$suite" "$version" >"$debs/lacks"
+}
+
+# debian_lacks STATE SUITE VERSION: the changelog items naming a CVE that the newest C library of
+# Debian SUITE, for any processor (that of this machine's architecture), fixed after VERSION; STATE
+# is the apt state made for it.
+debian_lacks() {
+  local newest machine
+  machine=$(dpkg --print-architecture)
+  debian_apt_state "$1" "$machine" "$2"
+  newest=$(debian_libc_version "$1")
+  mkdir -p "$1/debs"
+  debian_download "$1" "$1/debs" "glibc-source=$newest"
+  debian_extract "$1/x" "$1"/debs/glibc-source_*.deb
+  zcat "$1/x/usr/share/doc/glibc-source/changelog.Debian.gz" |
+    bash "$(dirname "${BASH_SOURCE[0]}")/../release/cve_items.sh" glibc "$3"
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
