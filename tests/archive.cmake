@@ -86,6 +86,12 @@ else()
   rubrica_archive_holds(ReadmeNamesThisArchive ${doc}/README.md "^archive=${rubrica_release}$"
                         "README.md's sh fence must hold archive=${PROJECT_NAME}-${PROJECT_VERSION}-Linux-x86_64")
 endif()
+# A C library that falls back from the release the rule asks (release/libc.cmake) is said where
+# users read it: BUNDLED.md names the fixes it lacks.
+if(rubrica_libc_debs AND EXISTS ${rubrica_libc_debs}/wanted)
+  rubrica_archive_holds(BundledNamesWhatTheLibcLacks ${doc}/BUNDLED.md "^## Fixes the C library lacks$"
+                        "release/notices.cmake must write the fixes a fallback's C library lacks in BUNDLED.md")
+endif()
 # The version is written once, in project(): every line of the README that names a release file
 # names it, this archive's row included. Needs no archive, so that a new version's lines are
 # named right after configure.
