@@ -70,14 +70,13 @@ check_documents() {
     [[ " ${made[*]} " == *" $line "* ]] ||
       fail "README.md's table of release files has a row for rubrica-VERSION-$line, which no package preset makes (they make: ${made[*]}): drop the row"
   done
-  # And a row for each Debian package, one per deb-ARCH preset, and for no other.
+  # And a row for each Debian package, one per architecture of deb_architectures, and for no other.
   local debs expected
   # shellcheck disable=SC2016,SC2312 # the README's backquotes; .ci/run sets pipefail
   debs=$(sed -n 's/^| `rubrica_[0-9][0-9.]*-[0-9]*_\([a-z0-9]*\)\.deb` |.*/\1/p' README.md | sort)
-  expected=$(deb_presets)
-  expected=$(sort <<<"${expected//deb-/}")
+  expected=$(printf '%s\n' "${deb_architectures[@]}" | sort)
   [ "$debs" = "$expected" ] ||
-    fail "README.md's table of release files has rows for the Debian packages of ${debs//$'\n'/ }, and the deb-ARCH presets make those of ${expected//$'\n'/ }: a row rubrica_VERSION-1_ARCH.deb for each, and no other"
+    fail "README.md's table of release files has rows for the Debian packages of ${debs//$'\n'/ }, and .ci/packages.sh's deb_architectures makes those of ${expected//$'\n'/ }: a row rubrica_VERSION-1_ARCH.deb for each, and no other"
   # The README's scanner lines name the Debian release of the release's suite.
   local suite number=''
   suite=$(release_suite)

@@ -48,9 +48,9 @@ declare -A packages=(
 )
 # What release/make.sh installs in the release's root besides the package presets' rows; mount, as
 # in every root the project enters (tools/debian.sh's in_debian_root unmounts the host's view).
-# dpkg-dev and lintian build and check the Debian packages (release/deb.sh), and the i386 one's
-# dpkg-shlibdeps reads the i386 C++ runtime's package.
-release_root="mount g++ git libdpkg-perl reprotest diffoscope-minimal faketime disorderfs locales-all zip wine wine64 man-db groff-base dpkg-dev lintian libstdc++6:i386"
+# dpkg-dev, debhelper and lintian build and check the Debian packages (release/deb.sh), and the
+# i386 one's dpkg-shlibdeps reads the i386 C++ runtime's package.
+release_root="mount g++ git libdpkg-perl reprotest diffoscope-minimal faketime disorderfs locales-all zip wine wine64 man-db groff-base dpkg-dev debhelper lintian libstdc++6:i386"
 # The fresh minimal roots the release installs its Debian packages in, SUITE-ARCHITECTURE: Debian
 # 12 and 13 for amd64, and Debian 12 for i386 (which an x86-64 machine runs natively).
 deb_roots=(bookworm-amd64 trixie-amd64 bookworm-i386)
@@ -59,10 +59,10 @@ deb_roots=(bookworm-amd64 trixie-amd64 bookworm-i386)
 deb_root="mount man-db"
 # The configure presets CI does not run on their own, each with the reason. A configure
 # preset without a workflow preset fails every run unless it is named here.
-declare -A not_in_ci=(
-  [deb-amd64]="the Debian package's build: release/deb.sh runs it in the release's root, with dpkg-buildflags' flags, and the release checks the package as Debian does"
-  [deb-i386]="the same, for i386"
-)
+declare -A not_in_ci=()
+# The architectures of the Debian packages, built from debian/ (release/deb.sh): natively for the
+# release root's, cross for the others.
+deb_architectures=(amd64 i386)
 # The Debian release each debian-N step builds on, by its version; each has a row, the same.
 declare -A debian_releases=([11]=bullseye [12]=bookworm [13]=trixie)
 for version in "${!debian_releases[@]}"; do

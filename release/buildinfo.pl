@@ -10,7 +10,7 @@ use Dpkg::Control::HashCore;
 
 my ($folder) = @ARGV;
 die "usage: perl release/buildinfo.pl FOLDER\n" unless defined $folder && @ARGV == 1;
-my @buildinfo = glob "$folder/*.buildinfo";
+my @buildinfo = glob "$folder/rubrica-*.buildinfo";
 die "buildinfo: $folder must hold one *.buildinfo, and holds: @buildinfo (bash release/build.sh --files writes it)\n"
     unless @buildinfo == 1;
 my $file = $buildinfo[0];

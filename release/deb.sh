@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Builds the Debian package of one architecture (that of a deb-ARCH preset) in build/deb-ARCH, as Debian
-# builds its own: rubrica linked dynamically against the release's suite's C and C++ runtimes
-# (the deb-ARCH preset), with dpkg-buildflags' flags; its Depends computed by dpkg-shlibdeps on
-# this package's own program; its documents where Debian policy puts them, compressed with
-# gzip -9n; packed by dpkg-deb as root:root, every time SOURCE_DATE_EPOCH, modes fixed and one
-# compressor thread, so that the bytes are the same for every builder. Run in the release's root
-# by build.sh, which puts the file in build/release.
-# Usage: bash release/deb.sh ARCH
-# RUBRICA_MAINTAINER: the package's Maintainer, "Name <address>", which is the project owner's to
-# give: a release of a tag needs it; a rehearsal without it writes a marked stand-in.
+# The Debian packages, built from debian/ as Debian builds its own, in the release's root:
+# --source makes the source package in build/debian/source: the .orig (the release's source
+# archive, which leaves debian/ out), then with dpkg-buildpackage -S the .dsc and the
+# .debian.tar.xz of debian/ as committed, but for debian/changelog, written from project() and
+# CHANGELOG.md (every entry, this version's first), and the Maintainer put in debian/control.
+# ARCH builds that architecture's package from the source package alone, unpacked in
+# build/debian/ARCH: natively for this machine's architecture, cross with the cross and nocheck
+# profiles for another. dpkg-buildpackage writes each build's .changes and .buildinfo beside it.
+# SOURCE_DATE_EPOCH is the commit's time, from which every stamp comes.
+# Usage: bash release/deb.sh --source | ARCH
+# RUBRICA_MAINTAINER: the packages' Maintainer, "Name <address>", which is the project owner's to
+# give: a release of a tag needs it; a rehearsal without it keeps debian/control's marked stand-in.
 set -euo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
@@ -16,82 +18,99 @@ cd "$(dirname "$0")/.."
 . tools/project.sh
 c_collation
 fail() { echo "deb.sh: $*" >&2 && exit 1; }
-# Any architecture of a deb-ARCH configure preset.
-[ $# -eq 1 ] || fail "usage: bash release/deb.sh ARCH (amd64, i386: each deb-ARCH preset's)"
-architecture=$1
-preset=deb-$architecture
-tree=build/$preset
+[ $# -eq 1 ] || fail "usage: bash release/deb.sh --source | ARCH"
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
-tag=$(git tag --points-at HEAD --list 'v[0-9]*.[0-9]*.[0-9]*')
-maintainer=${RUBRICA_MAINTAINER:-}
-if [ -z "$maintainer" ]; then
-  [ -z "$tag" ] || fail "the release of $tag needs the package's Maintainer: set RUBRICA_MAINTAINER=\"Name <address>\" (release/README.md)"
-  maintainer="rubrica rehearsal stand-in <rehearsal@example.org>"
-fi
-form='^[^<>]+ <[^<> ]+@[^<> ]+>$'
-[[ $maintainer =~ $form ]] ||
-  fail "RUBRICA_MAINTAINER is \"$maintainer\", and Debian's Maintainer field is \"Name <address>\""
-
-# The flags of the package's architecture, CPPFLAGS with CXXFLAGS, which CMake does not read.
-flags=$(dpkg-architecture "-a$architecture" -c dpkg-buildflags --export=sh 2>/dev/null)
-eval "$flags"
-export CXXFLAGS CPPFLAGS LDFLAGS
-rm -rf "$tree"
-cmake --preset "$preset" >/dev/null
-CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-1} cmake --build --preset "$preset" >/dev/null
-stage=$PWD/$tree/stage
-DESTDIR=$stage cmake --install "$tree" --strip >/dev/null
-program=$stage/usr/bin/rubrica
-[ -f "$program" ] || fail "cmake --install put no usr/bin/rubrica in $stage"
-
-# Debian's places: the man page and the upstream changelog compressed, the README too (more than
-# 4 kB), a Debian changelog of this package, and the copyright file, uncompressed.
 version=$(cmake -P tools/project_version.cmake)
-doc=$stage/usr/share/doc/rubrica
-mv "$doc/CHANGELOG.md" "$doc/changelog"
-date=$(LC_ALL=C date -u -d "@$SOURCE_DATE_EPOCH" -R)
-suite=$(debian_suite)
-printf 'rubrica (%s-1) %s; urgency=medium\n\n  * rubrica %s, packed for Debian; what changed is in changelog.gz.\n\n -- %s  %s\n' \
-  "$version" "$suite" "$version" "$maintainer" "$date" >"$doc/changelog.Debian"
-cp release/debian-copyright "$doc/copyright"
-# lintian's overrides, each with its reason.
-mkdir -p "$stage/usr/share/lintian/overrides"
-cp release/debian-lintian-overrides "$stage/usr/share/lintian/overrides/rubrica"
-gzip -9n "$doc/changelog" "$doc/changelog.Debian" "$doc/README.md" "$stage/usr/share/man/man1/rubrica.1"
+source=build/debian/source
+dsc=$PWD/$source/rubrica_$version-1.dsc
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-1}
 
-# Depends, from the program's own libraries, as dpkg-shlibdeps reads a source tree's control.
-mkdir -p "$tree/source/debian"
-printf 'Source: rubrica\n\nPackage: rubrica\nArchitecture: any\n' >"$tree/source/debian/control"
-depends=$(cd "$tree/source" && dpkg-architecture "-a$architecture" -c dpkg-shlibdeps -O "-e$program" 2>&1)
-depends=$(sed -n 's/^shlibs:Depends=//p' <<<"$depends")
-[ -n "$depends" ] || fail "dpkg-shlibdeps named no dependency of $program"
+# changelog MAINTAINER SUITE: debian/changelog, an entry for each of CHANGELOG.md's, newest first:
+# "## Unreleased" is this version's; the first at the commit's time, the others at their date.
+# Each paragraph and bullet of an entry is an item, its text folded to Debian's 80 columns.
+changelog() {
+  local line heading='' body=() first=true item
+  # item: the item gathered so far, printed.
+  item() {
+    [ -n "$item" ] || return 0
+    fold -s -w 76 <<<"$item" | sed 's/ *$//; 1s/^/  * /; 2,$s/^/    /'
+    item=
+  }
+  entry() {
+    local number=${heading%% - *} date=${heading#* - }
+    [ "$heading" != Unreleased ] || { number=$version && date=; }
+    $first || echo
+    ! $first || date=@$SOURCE_DATE_EPOCH
+    first=false
+    printf 'rubrica (%s-1) %s; urgency=medium\n\n' "$number" "$2"
+    item=
+    for line in "${body[@]}"; do
+      case $line in
+      '') item ;;
+      '- '*)
+        item
+        item=${line#- }
+        ;;
+      *) item+="${item:+ }${line#"${line%%[! ]*}"}" ;;
+      esac
+    done
+    item
+    date=$(LC_ALL=C date -u -R -d "${date:-@$SOURCE_DATE_EPOCH}")
+    printf '\n -- %s  %s\n' "$1" "$date"
+  }
+  while IFS= read -r line; do
+    if [[ $line == '## '* ]]; then
+      [ -z "$heading" ] || entry "$@"
+      heading=${line#'## '}
+      body=()
+    elif [ -n "$heading" ]; then
+      body+=("$line")
+    fi
+  done <CHANGELOG.md
+  [ -z "$heading" ] || entry "$@"
+}
 
-# What the package holds, as the same bytes for every builder: modes whatever the umask, and
-# every time the commit's.
-chmod -R u=rwX,go=rX "$stage"
-chmod 0755 "$program"
-mkdir -p "$stage/DEBIAN"
-# Installed-Size as dpkg-gencontrol counts it: each file's size in KiB, rounded up, and one KiB
-# for anything else; the disk's own blocks differ with its file system.
-size=$(cd "$stage" && find usr -printf '%y %s\n' |
-  awk '{ total += $1 == "f" ? int(($2 + 1023) / 1024) : 1 } END { print total }')
-cat >"$stage/DEBIAN/control" <<EOF
-Package: rubrica
-Version: $version-1
-Architecture: $architecture
-Maintainer: $maintainer
-Installed-Size: $size
-Depends: $depends
-Section: utils
-Priority: optional
-Description: phone book of two persons, filed by surname
- rubrica keeps a phone book of persons in memory, filed by surname, and shows
- its two uses: it lists every entry in surname order and looks one surname up.
- Its two persons are fixed in the program; it reads no input.
-EOF
-(cd "$stage" && find usr -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum >DEBIAN/md5sums)
-chmod 0644 "$stage/DEBIAN/control" "$stage/DEBIAN/md5sums"
-find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
-dpkg-deb --root-owner-group -Zxz --threads-max=1 --build "$stage" "$tree/rubrica_${version}-1_$architecture.deb" >/dev/null
-echo "deb.sh: $tree/rubrica_${version}-1_$architecture.deb, Depends: $depends"
+if [ "$1" = --source ]; then
+  tag=$(git tag --points-at HEAD --list 'v[0-9]*.[0-9]*.[0-9]*')
+  maintainer=${RUBRICA_MAINTAINER:-}
+  if [ -z "$maintainer" ]; then
+    [ -z "$tag" ] || fail "the release of $tag needs the packages' Maintainer: set RUBRICA_MAINTAINER=\"Name <address>\" (release/README.md)"
+    maintainer=$(sed -n 's/^Maintainer: //p' debian/control)
+  fi
+  form='^[^<>]+ <[^<> ]+@[^<> ]+>$'
+  [[ $maintainer =~ $form ]] ||
+    fail "RUBRICA_MAINTAINER is \"$maintainer\", and Debian's Maintainer field is \"Name <address>\""
+  rm -rf "$source"
+  mkdir -p "$source"
+  # git archive applies its own umask, 002, unless told.
+  git -c tar.umask=0022 archive --format=tar.gz --prefix="rubrica-$version/" \
+    -o "$source/rubrica_$version.orig.tar.gz" HEAD -- . ':(exclude)debian'
+  tree=$source/rubrica-$version
+  tar -xpzf "$source/rubrica_$version.orig.tar.gz" -C "$source"
+  git -c tar.umask=0022 archive --format=tar HEAD debian | tar -xpf - -C "$tree"
+  suite=$(debian_suite)
+  changelog "$maintainer" "$suite" >"$tree/debian/changelog"
+  sed -i "s/^Maintainer: .*/Maintainer: $maintainer/" "$tree/debian/control"
+  # The modes as git gives them, whatever the umask.
+  chmod -R u=rwX,go=rX "$tree"
+  (cd "$tree" && dpkg-buildpackage -S -us -uc)
+  echo "deb.sh: the source package, ${dsc##*/}, Maintainer: $maintainer"
+  exit 0
+fi
+
+architecture=$1
+[ -f "$dsc" ] || fail "${dsc#"$PWD/"} is not there: make the source package first (bash release/deb.sh --source)"
+dir=build/debian/$architecture
+rm -rf "$dir"
+mkdir -p "$dir"
+dpkg-source -x "$dsc" "$dir/rubrica-$version"
+native=$(dpkg --print-architecture)
+if [ "$architecture" = "$native" ]; then
+  (cd "$dir/rubrica-$version" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b)
+else
+  (cd "$dir/rubrica-$version" && DEB_BUILD_OPTIONS="parallel=$jobs nocheck" \
+    dpkg-buildpackage -us -uc -b "-a$architecture" -Pcross,nocheck)
+fi
+depends=$(dpkg-deb --field "$dir/rubrica_$version-1_$architecture.deb" Depends)
+echo "deb.sh: $dir/rubrica_$version-1_$architecture.deb, Depends: $depends"

@@ -165,7 +165,7 @@ if ! $in_root; then
   # returns at each failure itself, before the root is marked made.
   # shellcheck disable=SC2317 # run by bounded
   fetch() {
-    local check made=() status=0 anew=false
+    local check made=() status=0 anew=false build_depends
     if [ -n "$tag" ] || [ "${CI:-}" = true ] || ! [ -e build/release-root/made ]; then
       anew=true
       # shellcheck disable=SC2310 # debian_remove is one command
@@ -178,6 +178,14 @@ if ! $in_root; then
       debian_root --architecture="${check#*-}" "$PWD/build/release-root/checks/$check" "${check%-*}" apt $deb_root &
       made+=($!)
     done
+    # The root the amd64 package is built again in from its source package alone: Debian's build
+    # essentials (mmdebstrap's buildd variant) and debian/control's Build-Depends, without their
+    # versions and profiles, which dpkg-checkbuilddeps checks there.
+    build_depends=$(sed -n 's/^Build-Depends: //p' debian/control | tr ',' '\n' | sed 's/[(<].*//; s/ //g')
+    echo "release: a fresh Debian $suite root of the build essentials and the Build-Depends, where the amd64 package is built again (log: build/release-root/checks/rebuild.log)"
+    # shellcheck disable=SC2086 # a list of packages
+    debian_root --architecture=amd64 "$PWD/build/release-root/checks/rebuild" "$suite" buildd mount $build_depends &
+    made+=($!)
     if $anew; then
       echo "release: a Debian $suite root of the release's own, ${#wanted[@]} packages and what they need (log: $root.log)"
       # shellcheck disable=SC2310 # debian_root returns at each failure itself
@@ -421,23 +429,24 @@ watched() {
 }
 
 # reprotest builds the release files again in a clone, varying time, time zone, locale, umask,
-# build path, HOME, CPUs, environment, file order, host name and more, and compares every file,
-# SHA256SUMS included, with the ones just tested; release/README.md says why its user_group
+# build path, HOME, CPUs, environment, file order, host name and more, and compares every file
+# of build/compared (every release file but those that record one Debian build, and SHA256SUMS
+# without their lines: build.sh) with the ones just tested; release/README.md says why its user_group
 # variation is left out, and the rebuild by nobody stands in for it. disorderfs varies the file
 # order where FUSE is open (see above).
 # Its CPU variation pins the build to a random number of the cores, at least half its jobs.
 task_reprotest() {
   mkdir -p "$TMPDIR/control/source-root/build"
-  cp -r build/release "$TMPDIR/control/source-root/build/"
+  cp -r build/compared "$TMPDIR/control/source-root/build/"
   clone_for_rebuild "$TMPDIR/varied"
   local varied status=0
   reprotest --verbosity=0 --diffoscope-arg=--text=- --control-build "$TMPDIR/control" \
     --store-dir "$TMPDIR/store" --min-cpus="$(((${1:-2} + 1) / 2))" --variations="$variations" \
-    -s "$TMPDIR/varied" "bash release/build.sh -j ${1:-2}" 'build/release/*' || status=$?
+    -s "$TMPDIR/varied" "bash release/build.sh -j ${1:-2}" 'build/compared/*' || status=$?
   [ "$status" -ne 0 ] || return 0
   # The files that differ, where reprotest kept the varied build's.
   varied=$(find "$TMPDIR/store" -name SHA256SUMS -path '*experiment*' -printf '%h\n' 2>/dev/null | head -n 1)
-  [ -z "$varied" ] || diff -rq "$TMPDIR/control/source-root/build/release" "$varied" || true
+  [ -z "$varied" ] || diff -rq "$TMPDIR/control/source-root/build/compared" "$varied" || true
   fail "reprotest failed: the rebuild under other conditions gave other bytes, or did not run. diffoscope's report above shows what differs, file by file${varied:+, and the lines just above name the files}"
 }
 # clone_for_rebuild DIR: a clone of HEAD, given what the fetch phase downloaded (the C libraries'
@@ -449,7 +458,7 @@ clone_for_rebuild() {
   given_downloads "$1" "${archives[@]}"
 }
 
-# The release files built by nobody, in a clone nobody owns, must be the same bytes.
+# The release files built by nobody, in a clone nobody owns, must be the same bytes (build/compared).
 # Its folder is in /tmp, which nobody can reach; TMPDIR may be a folder only its owner can.
 task_by_nobody() {
   # Not local: the trap reads it as the task ends.
@@ -461,7 +470,7 @@ task_by_nobody() {
   chown -R nobody:nogroup "$others/clone" "$others/tmp"
   (cd "$others/clone" && setpriv --reuid=nobody --regid=nogroup --clear-groups \
     env HOME="$others/tmp" TMPDIR="$others/tmp" bash release/build.sh -j "${1:-2}")
-  diff -r build/release "$others/clone/build/release" ||
+  diff -r build/compared "$others/clone/build/compared" ||
     fail "a build by another user gave other bytes: diff names the files that differ, above"
 }
 
@@ -520,22 +529,42 @@ task_followed() {
 }
 
 # The Debian packages, checked as Debian checks them: lintian (Debian 12's) names no error and no
-# warning; the program is the dynamic one; and in each fresh minimal root of deb_roots, apt
+# warning in each package, the .dsc and each .changes (and what --pedantic adds is shown); the
+# program is the dynamic one, and Depends names, for each library it needs (readelf's NEEDED),
+# the package of its architecture that ships it; and in each fresh minimal root of deb_roots, apt
 # installs the package, rubrica prints its lines, man finds its page, and a purge leaves no file
-# of it behind (but dpkg's records, apt's and man-db's).
+# of it behind (but dpkg's records, apt's and man-db's). Each root goes once checked; its log stays.
 task_debs() {
-  local deb check root said program
-  for deb in build/release/rubrica_*.deb; do
-    echo "lintian ${deb##*/}:"
-    said=$(lintian --fail-on error,warning "$deb" 2>&1) || {
+  local deb check root said program library libraries architecture multiarch owner depends file
+  for file in build/release/rubrica_*.deb build/release/rubrica_*.dsc build/release/rubrica_*.changes; do
+    echo "lintian ${file##*/}:"
+    said=$(lintian --fail-on error,warning "$file" 2>&1) || {
       printf '%s\n' "$said" >&2
-      fail "lintian names errors or warnings in ${deb##*/} (above): mend them, or override one in release/debian-lintian-overrides with its reason"
+      fail "lintian names errors or warnings in ${file##*/} (above): mend them, or override one in debian/ with its reason"
     }
     printf '%s\n' "$said"
+    echo "lintian --pedantic --display-info ${file##*/}, shown:"
+    lintian --pedantic --display-info "$file" 2>&1 || true
+  done
+  for deb in build/release/rubrica_*.deb; do
     program=$(mktemp)
     dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/rubrica >"$program"
     LC_ALL=C readelf --program-headers "$program" | grep -q 'Requesting program interpreter' ||
-      fail "${deb##*/} holds a static program: a Debian package links the distribution's runtimes dynamically, which its updates patch (release/deb.sh)"
+      fail "${deb##*/} holds a static program: a Debian package links the distribution's runtimes dynamically, which its updates patch (debian/rules)"
+    architecture=$(dpkg-deb --field "$deb" Architecture)
+    multiarch=$(dpkg-architecture "-a$architecture" -qDEB_HOST_MULTIARCH 2>/dev/null)
+    depends=$(dpkg-deb --field "$deb" Depends)
+    libraries=$(LC_ALL=C readelf --dynamic "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
+    [ -n "$libraries" ] || fail "${deb##*/}'s program needs no library, which readelf cannot be right about"
+    for library in $libraries; do
+      # One of the two paths is dpkg's, whichever merged /usr shows.
+      owner=$({ LC_ALL=C dpkg-query --search "/lib/$multiarch/$library" "/usr/lib/$multiarch/$library" 2>/dev/null ||
+        true; } | sed -n '1s/:[^:]*: .*//p')
+      [ -n "$owner" ] || fail "${deb##*/}'s program needs $library, which no installed package of its architecture ships"
+      [[ ", $depends" == *", $owner "* || ", $depends" == *", $owner,"* || ", $depends" == *"| $owner "* ]] ||
+        fail "${deb##*/}'s program needs $library, of $owner, and its Depends ($depends) does not name $owner: let dpkg-shlibdeps write it (\${shlibs:Depends}, debian/control)"
+    done
+    echo "${deb##*/}: Depends: $depends, naming the package of each library its program needs"
   done
   for check in "${deb_roots[@]}"; do
     deb=$(echo build/release/rubrica_*_"${check#*-}".deb)
@@ -555,7 +584,28 @@ task_debs() {
       DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq rubrica >/dev/null
       files >/tmp/after
       diff /tmp/before /tmp/after' || fail "${deb##*/} did not install, run, show its page and purge clean in a fresh Debian ${check%-*} root for ${check#*-} (above: what failed, or the files a purge left)"
+    debian_remove "$root"
   done
+}
+
+# The amd64 package rebuilt from the source package alone, in a fresh root of the release's suite
+# that holds only Debian's build essentials and the Build-Depends (made in the fetch phase), as a
+# Debian maintainer would: dpkg-source -x, dpkg-checkbuilddeps, dpkg-buildpackage -b. It must be
+# the release's amd64 package, byte for byte. The root goes once done; its log stays.
+task_rebuilt() {
+  local root=$PWD/build/release-root/checks/rebuild version deb
+  version=$(cmake -P tools/project_version.cmake)
+  deb=rubrica_${version}-1_amd64.deb
+  mkdir -p "$root/tmp/rebuild"
+  cp build/release/rubrica_"$version"{.orig.tar.gz,-1.dsc,-1.debian.tar.xz} "$root/tmp/rebuild/"
+  # shellcheck disable=SC2016,SC2310 # expanded in the root; in_debian_root is one command
+  in_debian_root "$root" "" "cd /tmp/rebuild && dpkg-source -x rubrica_$version-1.dsc rubrica-$version &&
+    cd rubrica-$version && dpkg-checkbuilddeps && dpkg-buildpackage -us -uc -b" ||
+    fail "the amd64 package could not be built from the source package alone, in a fresh root of its Build-Depends (above)"
+  cmp "$root/tmp/rebuild/$deb" "build/release/$deb" ||
+    fail "$deb, built again from the source package alone in a fresh root, differs from the release's (diffoscope shows how)"
+  echo "$deb: built again from the source package alone, in a fresh root of its Build-Depends, the same bytes"
+  debian_remove "$root"
 }
 
 # task NAME JOBS: the task of that name.
@@ -577,13 +627,20 @@ offline)
   SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
   export SOURCE_DATE_EPOCH
   rm -rf build/tested && mkdir build/tested
+  # The Debian source package, which each Debian package's chain builds from.
+  status=0
+  # shellcheck disable=SC2310 # bounded returns at each failure itself
+  bounded phase source bash -c 'bash release/deb.sh --source >build/logs/release/source.log 2>&1' || status=$?
+  [ "$status" -eq 0 ] || {
+    cat "$logs/source.log" >&2
+    fail "the Debian source package could not be made: its log is above"
+  }
+  took "the Debian source package"
   # The jobs shared evenly, those left over to the last presets (Windows' tests under Wine take
   # longest); one each at least.
   chains=()
-  listed=$(deb_presets)
-  mapfile -t debs <<<"$listed"
-  for name in "${debs[@]}"; do
-    chains+=("$name:1")
+  for name in "${deb_architectures[@]}"; do
+    chains+=("deb-$name:1")
   done
   count=${#archives[@]}
   for i in "${!archives[@]}"; do
@@ -597,7 +654,7 @@ offline)
   # What follows reads build/release and writes elsewhere, so it runs at once: the two rebuilds,
   # sharing the jobs but two, the README's lines and the Debian packages' checks.
   half=$(((jobs - 2) / 2 > 1 ? (jobs - 2) / 2 : 1))
-  at_once "${keep_going[@]}" phase "$jobs" "$logs" task "reprotest:$half" "by_nobody:$half" followed debs
+  at_once "${keep_going[@]}" phase "$jobs" "$logs" task "reprotest:$half" "by_nobody:$half" followed debs rebuilt
   # What lintian said, and where each package was installed, shown whole.
   cat "$logs/debs.log"
   took "the rebuilds, the README's lines and the Debian packages' checks"

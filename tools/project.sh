@@ -317,13 +317,6 @@ rows_packages() {
 # presets KIND: the names of the presets of that kind (workflow, package), a line each.
 presets() { cmake --list-presets="$1" | sed -n 's/^  "\([^"]*\)".*/\1/p'; }
 
-# deb_presets: the configure presets that build the Debian packages, deb-ARCH, a line each.
-deb_presets() {
-  local configure
-  configure=$(presets configure)
-  sed -n '/^deb-/p' <<<"$configure"
-}
-
 # release_suite: the code name of the Debian release the release is made in (its root's, and its
 # programs' C library's but where a preset names another): RUBRICA_RELEASE_SUITE, whose one home
 # is CMakePresets.json's hidden release preset.
