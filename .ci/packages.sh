@@ -48,9 +48,10 @@ declare -A packages=(
 )
 # What release/make.sh installs in the release's root besides the package presets' rows; mount, as
 # in every root the project enters (tools/debian.sh's in_debian_root unmounts the host's view).
-# dpkg-dev, debhelper and lintian build and check the Debian packages (release/deb.sh), and the
+# build-essential, dpkg-dev, debhelper and lintian build and check the Debian packages
+# (release/deb.sh; dpkg-checkbuilddeps asks for build-essential), and the
 # i386 one's dpkg-shlibdeps reads the i386 C++ runtime's package.
-release_root="mount g++ git libdpkg-perl reprotest diffoscope-minimal faketime disorderfs locales-all zip wine wine64 man-db groff-base dpkg-dev debhelper lintian libstdc++6:i386"
+release_root="mount g++ build-essential git libdpkg-perl reprotest diffoscope-minimal faketime disorderfs locales-all zip wine wine64 man-db groff-base dpkg-dev debhelper lintian libstdc++6:i386"
 # The fresh minimal roots the release installs its Debian packages in, SUITE-ARCHITECTURE: Debian
 # 12 and 13 for amd64, and Debian 12 for i386 (which an x86-64 machine runs natively).
 deb_roots=(bookworm-amd64 trixie-amd64 bookworm-i386)
