@@ -49,6 +49,10 @@ case ${1:-} in
   ;;
 --files) [ $# -eq 1 ] || { echo "$usage" >&2 && exit 2; } ;;
 -j | '')
+  # The rebuilds compare bytes, which the packages' tests do not change: those ran in the
+  # release's own build and in its rebuild from the source package, and reprotest's faked time
+  # (libfaketime) is no environment they are for.
+  export DEB_BUILD_OPTIONS=nocheck
   jobs=${2:-$(nproc)}
   [ $# -eq 0 ] || [[ $# -eq 2 && $jobs =~ ^[1-9][0-9]*$ ]] || { echo "$usage" >&2 && exit 2; }
   mkdir -p build/logs

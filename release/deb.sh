@@ -7,7 +7,8 @@
 # ARCH builds that architecture's package from the source package alone, unpacked in
 # build/debian/ARCH: natively for this machine's architecture, cross with the cross and nocheck
 # profiles for another. dpkg-buildpackage writes each build's .changes and .buildinfo beside it.
-# SOURCE_DATE_EPOCH is the commit's time, from which every stamp comes.
+# SOURCE_DATE_EPOCH is the commit's time, from which every stamp comes. DEB_BUILD_OPTIONS is
+# passed on (build.sh's rebuilds give nocheck).
 # Usage: bash release/deb.sh --source | ARCH
 # RUBRICA_MAINTAINER: the packages' Maintainer, "Name <address>", which is the project owner's to
 # give: a release of a tag needs it; a rehearsal without it keeps debian/control's marked stand-in.
@@ -107,7 +108,7 @@ mkdir -p "$dir"
 dpkg-source -x "$dsc" "$dir/rubrica-$version"
 native=$(dpkg --print-architecture)
 if [ "$architecture" = "$native" ]; then
-  (cd "$dir/rubrica-$version" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b)
+  (cd "$dir/rubrica-$version" && DEB_BUILD_OPTIONS="parallel=$jobs ${DEB_BUILD_OPTIONS:-}" dpkg-buildpackage -us -uc -b)
 else
   (cd "$dir/rubrica-$version" && DEB_BUILD_OPTIONS="parallel=$jobs nocheck" \
     dpkg-buildpackage -us -uc -b "-a$architecture" -Pcross,nocheck)
