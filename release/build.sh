@@ -50,8 +50,8 @@ case ${1:-} in
 --files) [ $# -eq 1 ] || { echo "$usage" >&2 && exit 2; } ;;
 -j | '')
   # The rebuilds compare bytes, which the packages' tests do not change: those ran in the
-  # release's own build and in its rebuild from the source package, and reprotest's faked time
-  # (libfaketime) is no environment they are for.
+  # release's own build and in its rebuild from the source package. Under reprotest's variations
+  # a closed standard output was found written to (EndToEnd.ClosedStdoutFails).
   export DEB_BUILD_OPTIONS=nocheck
   jobs=${2:-$(nproc)}
   [ $# -eq 0 ] || [[ $# -eq 2 && $jobs =~ ^[1-9][0-9]*$ ]] || { echo "$usage" >&2 && exit 2; }

@@ -655,8 +655,9 @@ offline)
   # sharing the jobs but two, the README's lines and the Debian packages' checks.
   half=$(((jobs - 2) / 2 > 1 ? (jobs - 2) / 2 : 1))
   at_once "${keep_going[@]}" phase "$jobs" "$logs" task "reprotest:$half" "by_nobody:$half" followed debs rebuilt
-  # What lintian said, and where each package was installed, shown whole.
+  # What lintian said, and where each package was installed, shown whole; and the rebuild's word.
   cat "$logs/debs.log"
+  tail -n 1 "$logs/rebuilt.log"
   took "the rebuilds, the README's lines and the Debian packages' checks"
   ;;
 online)
