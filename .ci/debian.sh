@@ -77,7 +77,10 @@ $row"
   local newest
   # shellcheck disable=SC2312 # .ci/run, which sources this file, sets pipefail
   newest=$(printf '%s\n' "${!debian_releases[@]}" | sort -n | tail -n 1)
-  [ "$1" = "$newest" ] || return 0
+  if [ "$1" != "$newest" ]; then
+    done_with "$root"
+    return 0
+  fi
   echo "--- the maintainers' dev workflow on Debian $1"
   rm -rf "$root/root/maintainer"
   git clone -q "$PWD" "$root/root/maintainer"
@@ -85,5 +88,11 @@ $row"
   in_root "$root" "DEBIAN_FRONTEND=noninteractive apt-get install -qq --no-install-recommends ${packages[dev]} >/dev/null &&
     for locale in ${locales[*]}; do localedef -i \${locale%.UTF-8} -f UTF-8 \$locale; done &&
     cd /root/maintainer && cmake --workflow --preset dev"
+  done_with "$root"
 }
 
+# done_with ROOT: in CI, whose clone is not run again, the root goes once the step is done with
+# it; its log stays. A developer's next run takes it again.
+done_with() {
+  [ "${CI:-}" != true ] || { debian_remove "$1" && rm -f "$(dirname "$1")/made"; }
+}

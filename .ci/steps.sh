@@ -131,7 +131,7 @@ step_cmake_4() {
 # as the host's root. The root's /dev is its own, whose fuse node is open to that user
 # (in_debian_root). The release's files are copied back to build/release.
 step_release() {
-  local version versions suite host='' root=$PWD/build/release-host/root uid here
+  local version versions suite host='' root=$PWD/build/release-host/root uid here status=0
   suite=$(release_suite)
   versions=$(printf '%s\n' "${!debian_releases[@]}" | sort -n)
   for version in $versions; do
@@ -154,5 +154,8 @@ step_release() {
     cd /home/releaser/rubrica &&
     status=0 && as_releaser bash release/make.sh ${keep_going[*]} -j $1 || status=\$?
     cd $here && rm -rf build/release && cp -r /home/releaser/rubrica/build/release build/ || true
-    exit \$status" CI="${CI:-}"
+    exit \$status" CI="${CI:-}" || status=$?
+  # The host's root goes, the release's own inside it, once the release is copied out; its log stays.
+  debian_remove "$root"
+  return "$status"
 }

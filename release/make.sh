@@ -275,6 +275,8 @@ fetch_all() {
     deb=build/libc-source/glibc-source_${version}_all.deb
     [ -f "$deb" ] || debian_download "$PWD/build/downloads/libc/$preset/apt" build/libc-source "glibc-source=$version"
   done
+  # The apt states, over a gigabyte of lists, have done their work: the packages are fetched.
+  rm -rf build/downloads/libc/*/apt build/downloads/libc/*/apt.*
 }
 # given_downloads DIR PRESET...: each preset's fetched C library, given to its tree in the clone
 # DIR (. for this one), which then downloads nothing.

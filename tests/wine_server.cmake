@@ -1,7 +1,8 @@
 # Starts the Wine server of the prefix WINEPREFIX names, kept alive until stopped (ACTION start),
 # after stopping any running one, which may be a short-lived server of the build's test
-# discovery; or stops it (ACTION stop). Run through the tests' Wine emulator, so WINEPREFIX is
-# its. Starting twice is starting once: CTest's --repeat runs a fixture's setup again.
+# discovery; or stops it and removes the prefix, over a gigabyte, which the next start makes
+# anew (ACTION stop). Run through the tests' Wine emulator, so WINEPREFIX is its. Starting twice
+# is starting once: CTest's --repeat runs a fixture's setup again.
 # Usage: cmake -D ACTION=start|stop -D SERVER=<wineserver> -D WINE=<wine> -P wine_server.cmake
 cmake_minimum_required(VERSION 3.18...3.25)
 file(MAKE_DIRECTORY "$ENV{WINEPREFIX}")
@@ -22,4 +23,7 @@ if(ACTION STREQUAL "start")
     file(READ ${log} said)
     message(FATAL_ERROR "the Wine server of the prefix $ENV{WINEPREFIX} did not start (exit status ${status}): ${said}")
   endif()
+endif()
+if(ACTION STREQUAL "stop")
+  file(REMOVE_RECURSE "$ENV{WINEPREFIX}")
 endif()
