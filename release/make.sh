@@ -538,16 +538,6 @@ task_followed() {
 # of it behind (but dpkg's records, apt's and man-db's). Each root goes once checked; its log stays.
 task_debs() {
   local deb check root said program library libraries architecture multiarch owner depends file
-  for file in build/release/rubrica_*.deb build/release/rubrica_*.dsc build/release/rubrica_*.changes; do
-    echo "lintian ${file##*/}:"
-    said=$(lintian --fail-on error,warning "$file" 2>&1) || {
-      printf '%s\n' "$said" >&2
-      fail "lintian names errors or warnings in ${file##*/} (above): mend them, or override one in debian/ with its reason"
-    }
-    printf '%s\n' "$said"
-    echo "lintian --pedantic --display-info ${file##*/}, shown:"
-    lintian --pedantic --display-info "$file" 2>&1 || true
-  done
   for deb in build/release/rubrica_*.deb; do
     program=$(mktemp)
     dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/rubrica >"$program"
@@ -567,6 +557,16 @@ task_debs() {
         fail "${deb##*/}'s program needs $library, of $owner, and its Depends ($depends) does not name $owner: let dpkg-shlibdeps write it (\${shlibs:Depends}, debian/control)"
     done
     echo "${deb##*/}: Depends: $depends, naming the package of each library its program needs"
+  done
+  for file in build/release/rubrica_*.deb build/release/rubrica_*.dsc build/release/rubrica_*.changes; do
+    echo "lintian ${file##*/}:"
+    said=$(lintian --fail-on error,warning "$file" 2>&1) || {
+      printf '%s\n' "$said" >&2
+      fail "lintian names errors or warnings in ${file##*/} (above): mend them, or override one in debian/ with its reason"
+    }
+    printf '%s\n' "$said"
+    echo "lintian --pedantic --display-info ${file##*/}, shown:"
+    lintian --pedantic --display-info "$file" 2>&1 || true
   done
   for check in "${deb_roots[@]}"; do
     deb=$(echo build/release/rubrica_*_"${check#*-}".deb)
