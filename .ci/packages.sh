@@ -17,7 +17,7 @@ declare -A packages=(
   # The host's needs alone: the release builds in a Debian root of its own (release_root), which
   # an ordinary user makes in a user namespace (uidmap), and roots of other architectures beside
   # it (arch-test, which mmdebstrap asks for); passwd's useradd makes that user in CI.
-  [release]="git cmake mmdebstrap arch-test debian-archive-keyring util-linux mount uidmap passwd"
+  [release]="git cmake mmdebstrap arch-test debian-archive-keyring util-linux mount uidmap passwd gnupg"
   [gcc-12]="$gcc"
   [gcc-11]="$gcc g++-11"
   [clang-13]="$gcc clang-13"
@@ -34,7 +34,7 @@ declare -A packages=(
   [memcheck]="$gcc valgrind"
   [cppcheck]="$gcc cppcheck"
   [posix-shells]="$gcc dash bash busybox mksh yash posh zsh ksh93u+m"
-  [dev]="$gcc g++ git"
+  [dev]="$gcc g++ git gnupg"
   [aarch64]="$cross"
   [s390x]="$cross"
   [i686]="$cross"

@@ -96,6 +96,45 @@ if [ -n "$tag" ]; then
 else
   $in_root || echo "release: a rehearsal: HEAD has no tag vX.Y.Z"
 fi
+# owner_terms: what a release of a tag needs from the project's owner, checked before anything
+# is downloaded, every one missing listed at once with the steps to take: a signing key in
+# release/KEYS, the one RUBRICA_SIGNING_KEY names, with its secret at hand, neither a rehearsal
+# key nor one that has expired or expires within 180 days; the packages' Maintainer; and the
+# owner's licence, LICENSES/SPDX-ID.txt.
+owner_terms() {
+  local missing=() listed keys licences fields expires soon uid
+  licences=$(find LICENSES -maxdepth 1 -name '*.txt' 2>/dev/null | sort || true)
+  [ -n "$licences" ] ||
+    missing+=("the owner's licence: its text in LICENSES/SPDX-ID.txt, named by its SPDX identifier (LICENSES/MIT.txt, say), whichever licence the owner picks; commit it and move the tag there (release/README.md, The owner's terms)")
+  [ -n "${RUBRICA_MAINTAINER:-}" ] ||
+    missing+=("the Debian packages' Maintainer: run RUBRICA_MAINTAINER=\"Name <address>\" bash release/make.sh")
+  listed=$(LC_ALL=C gpg --batch --show-keys --with-colons --fixed-list-mode release/KEYS 2>/dev/null || true)
+  keys=$(awk -F: '$1 == "pub" { primary = 1; next } $1 == "fpr" && primary { print $10; primary = 0 }' <<<"$listed")
+  if [ -z "$keys" ]; then
+    missing+=("a signing key in release/KEYS, which lists none: make the owner's key before the release commit, add it to release/KEYS as its opening comment says, commit, and move the tag there (release/README.md, The signing key)")
+  elif [ -z "${RUBRICA_SIGNING_KEY:-}" ] || ! grep -qxF -- "$RUBRICA_SIGNING_KEY" <<<"$keys"; then
+    missing+=("RUBRICA_SIGNING_KEY, the fingerprint of the key that signs, one of release/KEYS': ${keys//$'\n'/, }")
+  else
+    fields=$(awk -F: -v key="$RUBRICA_SIGNING_KEY" '$1 == "pub" { pub = $0 } $1 == "fpr" && $10 == key { print pub; found = 1 }
+      $1 == "uid" && found { print; exit }' <<<"$listed")
+    uid=$(sed -n '2p' <<<"$fields" | cut -d: -f10)
+    expires=$(sed -n '1p' <<<"$fields" | cut -d: -f7)
+    soon=$(($(date +%s) + 180 * 86400))
+    [[ $uid != *rehearsal* ]] ||
+      missing+=("a key of the owner's: $RUBRICA_SIGNING_KEY is a rehearsal key (\"$uid\"), never to be trusted; take it out of release/KEYS and add the owner's")
+    [ -z "$expires" ] || [ "$expires" -gt "$soon" ] ||
+      missing+=("a key that neither has expired nor expires within 180 days: $RUBRICA_SIGNING_KEY expires on $(date -u -d "@$expires" +%Y-%m-%d); renew it (gpg --quick-set-expire $RUBRICA_SIGNING_KEY 2y), put it in release/KEYS again, commit, and move the tag there")
+    LC_ALL=C gpg --batch --list-secret-keys -- "$RUBRICA_SIGNING_KEY" >/dev/null 2>&1 ||
+      missing+=("the secret of $RUBRICA_SIGNING_KEY, which this user's gpg does not hold: sign where the key's secret is (its GNUPGHOME, or its card)")
+  fi
+  [ ${#missing[@]} -gt 0 ] || return 0
+  {
+    echo "release: the release of $tag needs from the project's owner, and nothing was downloaded:"
+    printf '  - %s\n' "${missing[@]}"
+  } >&2
+  exit 1
+}
+[ -z "$tag" ] || $in_root || owner_terms
 ! $checks_only || exit 0
 # leave_out WHAT: a rehearsal outside CI may leave WHAT out, and says so; a release, or CI, may not.
 leave_out() {
@@ -119,9 +158,9 @@ if ! $in_root; then
   # user namespace needs (tools/debian.sh's debian_unshare_needs).
   missing=()
   # pivot_root is in sbin, which an ordinary user's PATH may leave out.
-  for tool in unshare pivot_root mount mmdebstrap arch-test git cmake; do
+  for tool in unshare pivot_root mount mmdebstrap arch-test git cmake gpg; do
     PATH=$PATH:/usr/sbin:/sbin command -v "$tool" >/dev/null ||
-      missing+=("$tool (on Debian, as root: apt-get install util-linux mount mmdebstrap arch-test git cmake)")
+      missing+=("$tool (on Debian, as root: apt-get install util-linux mount mmdebstrap arch-test git cmake gnupg)")
   done
   [ -f /usr/share/keyrings/debian-archive-keyring.gpg ] ||
     missing+=("Debian's archive keyring, /usr/share/keyrings/debian-archive-keyring.gpg (on Debian, as root: apt-get install debian-archive-keyring)")
@@ -132,9 +171,6 @@ if ! $in_root; then
     printf '  - %s\n' "${missing[@]}"
     exit 1
   } >&2
-  # The Debian packages' Maintainer is the project owner's to give (release/deb.sh).
-  [ -z "$tag" ] || [ -n "${RUBRICA_MAINTAINER:-}" ] ||
-    fail "the release of $tag needs its Debian packages' Maintainer: run RUBRICA_MAINTAINER=\"Name <address>\" bash release/make.sh (release/README.md, step 6)"
   $fuse || leave_out "reprotest's file order variation, which needs /dev/fuse open to this user (Debian makes it open to every user; as root, modprobe fuse makes it; in a container, it must be given one)"
   debian_archive >/dev/null
   debian_archive security >/dev/null

@@ -10,6 +10,7 @@ find_program(RUBRICA_BASH bash)
 find_program(RUBRICA_SED sed)
 find_program(RUBRICA_GIT git)
 find_program(RUBRICA_DPKG dpkg)
+find_program(RUBRICA_GPG gpg)
 set(bash_major 0)
 if(RUBRICA_BASH)
   execute_process(COMMAND ${RUBRICA_BASH} -c [[echo "${BASH_VERSINFO[0]}"]] OUTPUT_VARIABLE bash_major
@@ -25,9 +26,9 @@ endif()
 if(NOT sed_version MATCHES "GNU sed")
   message(FATAL_ERROR "RUBRICA_DEVELOPER_MODE needs GNU sed first on PATH, and RUBRICA_SED is ${RUBRICA_SED}")
 endif()
-foreach(tool RUBRICA_GIT RUBRICA_DPKG)
+foreach(tool RUBRICA_GIT RUBRICA_DPKG RUBRICA_GPG)
   if(NOT ${tool})
-    message(FATAL_ERROR "RUBRICA_DEVELOPER_MODE needs ${tool}, which is ${${tool}}: install git and dpkg")
+    message(FATAL_ERROR "RUBRICA_DEVELOPER_MODE needs ${tool}, which is ${${tool}}: install git, dpkg and gnupg")
   endif()
 endforeach()
 if(NOT EXISTS ${PROJECT_SOURCE_DIR}/.git)
@@ -86,7 +87,8 @@ rubrica_add_script_test(Scripts.CrossPackage ${RUBRICA_BASH} ${CMAKE_CURRENT_SOU
 # The release's own refusals (release/make.sh --checks), each case in a scratch repository made
 # from the working tree.
 foreach(case TagOfAnotherVersion AnnotatedTagOfAnotherVersion ChangelogOfAnotherVersion ChangelogUnreleased
-             TwoTags WorkingTreeDiffers Rehearsal ReleaseOfTheTag)
+             TwoTags WorkingTreeDiffers Rehearsal ReleaseOfTheTag NoKey NoMaintainer NoLicence RehearsalKey
+             KeyExpiresSoon NothingOfTheOwners)
   rubrica_add_script_test(Release.${case} ${RUBRICA_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/release_checks.sh ${case}
                           ${PROJECT_SOURCE_DIR})
 endforeach()
