@@ -50,14 +50,16 @@ declare -A packages=(
 # in every root the project enters (tools/debian.sh's in_debian_root unmounts the host's view).
 # build-essential, dpkg-dev, debhelper and lintian build and check the Debian packages
 # (release/deb.sh; dpkg-checkbuilddeps asks for build-essential), and the
-# i386 one's dpkg-shlibdeps reads the i386 C++ runtime's package.
-release_root="mount g++ build-essential git libdpkg-perl reprotest diffoscope-minimal faketime disorderfs locales-all zip wine wine64 man-db groff-base dpkg-dev debhelper lintian libstdc++6:i386"
+# i386 one's dpkg-shlibdeps reads the i386 C++ runtime's package; gnupg makes the key of the
+# watch's test of a key about to expire.
+release_root="mount g++ build-essential git gnupg libdpkg-perl reprotest diffoscope-minimal faketime disorderfs locales-all zip wine wine64 man-db groff-base dpkg-dev debhelper lintian libstdc++6:i386"
 # The fresh minimal roots the release installs its Debian packages in, SUITE-ARCHITECTURE: Debian
 # 12 and 13 for amd64, and Debian 12 for i386 (which an x86-64 machine runs natively).
 deb_roots=(bookworm-amd64 trixie-amd64 bookworm-i386)
-# What those roots hold besides a minimal Debian: mount, as in every root the project enters, and
-# man-db, whose man -w finds the package's page.
-deb_root="mount man-db"
+# What those roots hold besides a minimal Debian: mount, as in every root the project enters;
+# man-db, whose man -w finds the package's page; and sqv, which the README's line for Debian 13
+# checks the release's signature with (gpgv, the Debian 12 line's, comes with apt).
+deb_root="mount man-db sqv"
 # The configure presets CI does not run on their own, each with the reason. A configure
 # preset without a workflow preset fails every run unless it is named here.
 declare -A not_in_ci=()

@@ -242,6 +242,74 @@ if ! $in_root; then
     done
     return "$status"
   }
+  # new_key HOME USER_ID: a new Ed25519 signing key with no expiry in the GNUPGHOME HOME, made a
+  # second before the commit, which it then signs at; prints its fingerprint.
+  new_key() {
+    gpg --batch --quiet --homedir "$1" --passphrase '' --faked-system-time "$((epoch - 1))!" \
+      --quick-gen-key "$2" ed25519 sign never 2>/dev/null
+    LC_ALL=C gpg --batch --homedir "$1" --with-colons --list-keys "$2" | awk -F: '$1 == "fpr" { print $10; exit }'
+  }
+  # sign: SHA256SUMS signed, a detached OpenPGP signature at the commit's time (SOURCE_DATE_EPOCH),
+  # SHA256SUMS.asc, and the public key beside it, armored and as a binary keyring
+  # (rubrica-signing-key.asc, .gpg). A release of a tag signs with the owner's key,
+  # RUBRICA_SIGNING_KEY, whose public key comes from release/KEYS; a rehearsal with a key made for
+  # this run, whose user ID says it is a rehearsal's, in a GNUPGHOME that goes with its secret.
+  sign() {
+    local home fingerprint signer=() who="the owner's key"
+    home=$(mktemp -d)
+    if [ -n "$tag" ]; then
+      fingerprint=$RUBRICA_SIGNING_KEY
+      gpg --batch --quiet --homedir "$home" --import release/KEYS 2>/dev/null
+    else
+      fingerprint=$(new_key "$home" "rubrica rehearsal key, never to be trusted <rehearsal@example.invalid>")
+      signer=(--homedir "$home")
+      who="a rehearsal's key, never to be trusted,"
+    fi
+    rm -f build/release/SHA256SUMS.asc
+    gpg --batch --quiet "${signer[@]}" --faked-system-time "$epoch!" --armor --detach-sign \
+      --local-user "$fingerprint!" --output build/release/SHA256SUMS.asc build/release/SHA256SUMS 2>/dev/null
+    gpg --batch --homedir "$home" --export "$fingerprint" >build/release/rubrica-signing-key.gpg
+    gpg --batch --homedir "$home" --armor --export "$fingerprint" >build/release/rubrica-signing-key.asc
+    gpgconf --homedir "$home" --kill gpg-agent
+    rm -rf "$home"
+    echo "release: SHA256SUMS signed at the commit's time by $who $fingerprint"
+  }
+  # signatures_followed: the README's lines that check the signature, word for word, gpgv's in the
+  # fresh Debian 12 root of deb_roots and sqv's in the Debian 13 one, offline, in a folder of the
+  # release's SHA256SUMS, its signature and the public key: each accepts them, and refuses, in its
+  # own words, a SHA256SUMS changed after signing and a signature by another key.
+  signatures_followed() {
+    local fence='```' lines line tool root case dir other
+    other=$(mktemp -d)
+    new_key "$other" "another key <another@example.invalid>" >"$other/fingerprint"
+    lines=$(sed -n "/^${fence}shell\$/,/^$fence\$/p" README.md | sed "/^$fence/d")
+    for tool in gpgv:bookworm-amd64 sqv:trixie-amd64; do
+      line=$(grep "^${tool%%:*} " <<<"$lines") || fail "README.md has no shell fence with the line that checks the signature with ${tool%%:*}"
+      root=$PWD/build/release-root/checks/${tool#*:}
+      for case in signed changed other; do
+        dir=$root/tmp/signature/$case
+        mkdir -p "$dir"
+        cp build/release/{SHA256SUMS,SHA256SUMS.asc,rubrica-signing-key.gpg} "$dir/"
+      done
+      echo "a line of this release's" >>"$root/tmp/signature/changed/SHA256SUMS"
+      gpg --batch --quiet --homedir "$other" --faked-system-time "$epoch!" --armor --detach-sign \
+        --yes --output "$root/tmp/signature/other/SHA256SUMS.asc" build/release/SHA256SUMS 2>/dev/null
+      echo "release: in a fresh Debian ${tool#*:} root: $line"
+      # shellcheck disable=SC2310 # in_debian_root is one command
+      in_debian_root --offline "$root" "" "cd /tmp/signature/signed && $line" ||
+        fail "the README's line $line refused the release's own signature, in a fresh Debian ${tool#*:} root"
+      for case in changed other; do
+        echo "release: the same, on a SHA256SUMS ${case/changed/changed after signing}${case/other/ signed by another key}, must be refused:"
+        # shellcheck disable=SC2310 # in_debian_root is one command
+        if in_debian_root --offline "$root" "" "cd /tmp/signature/$case && $line"; then
+          fail "the README's line $line accepted a SHA256SUMS ${case/changed/changed after signing}${case/other/ signed by another key}"
+        fi
+      done
+    done
+    gpgconf --homedir "$other" --kill gpg-agent
+    rm -rf "$other"
+  }
+  epoch=$(git log -1 --format=%ct)
   echo "release: the fetch phase, online: the root, the C libraries and their sources, the bill's validator"
   # shellcheck disable=SC2310 # bounded returns at each failure itself
   bounded phase fetch fetch || {
@@ -261,6 +329,12 @@ if ! $in_root; then
   echo "release: online again, by design: the checks that ask Debian what it serves now"
   in_part online
   (cd build/release && sha256sum -c --quiet SHA256SUMS)
+  # Signed once, at the end, after the rebuilds compared the unsigned files.
+  sign
+  signatures_followed
+  for check in "${deb_roots[@]}"; do
+    debian_remove "$PWD/build/release-root/checks/$check"
+  done
   ls -l build/release
   cat build/release/SHA256SUMS
   exit 0
@@ -426,6 +500,14 @@ task_watch() {
   cp build/release/*.cdx.json "$older"
   sed -i "s/${libc//+/[+]}/$version/g; s/${libc//+/%2B}/${version//+/%2B}/g" "$older/$x86_64_bill"
   grep -qF "\"$version\"" "$older/$x86_64_bill" || fail "the copy of $x86_64_bill was not set back"
+  # Its signing key expires in 30 days, which the watch says apart from the fixes.
+  local home expiring
+  home=$(mktemp -d)
+  gpg --batch --quiet --homedir "$home" --passphrase '' --quick-gen-key "a key about to expire <soon@example.invalid>" \
+    ed25519 sign 30d 2>/dev/null
+  gpg --batch --homedir "$home" --armor --export >"$older/rubrica-signing-key.asc"
+  gpgconf --homedir "$home" --kill gpg-agent
+  expiring=$(date -u -d +30days +%Y-%m-%d)
   malformed=$(mktemp -d)
   head -c 100 "build/release/$x86_64_bill" >"$malformed/$x86_64_bill"
   local status=0
@@ -438,6 +520,8 @@ task_watch() {
     fail "the watch did not name the C library set back"
   grep -qF "$fixed_since" "$TMPDIR/${older##*/}.watched" ||
     fail "the watch did not print $fixed_since, fixed after $version: if glibc's changelog no longer names it so, pin task_watch on a version and CVEs Debian's changelog gives today; else the watch's reading (release/cve_items.sh) is at fault"
+  grep -q "^key: the release's signing key [0-9A-F]* expires on $expiring: renew it" "$TMPDIR/${older##*/}.watched" ||
+    fail "the watch did not say that the signing key beside the release expires on $expiring"
   if grep -qF "$fixed_in" "$TMPDIR/${older##*/}.watched"; then
     fail "the watch printed $fixed_in, which the bundled $version fixed: the watch's reading of the changelog (release/cve_items.sh) is at fault, or the pinned case (task_watch) no longer fits Debian's changelog"
   fi
@@ -571,7 +655,8 @@ task_followed() {
 # program is the dynamic one, and Depends names, for each library it needs (readelf's NEEDED),
 # the package of its architecture that ships it; and in each fresh minimal root of deb_roots, apt
 # installs the package, rubrica prints its lines, man finds its page, and a purge leaves no file
-# of it behind (but dpkg's records, apt's and man-db's). Each root goes once checked; its log stays.
+# of it behind (but dpkg's records, apt's and man-db's). The roots go once the signature's lines
+# are followed in them too, at the end; their logs stay.
 task_debs() {
   local deb check root said program library libraries architecture multiarch owner depends file
   for deb in build/release/rubrica_*.deb; do
@@ -622,7 +707,6 @@ task_debs() {
       DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq rubrica >/dev/null
       files >/tmp/after
       diff /tmp/before /tmp/after' || fail "${deb##*/} did not install, run, show its page and purge clean in a fresh Debian ${check%-*} root for ${check#*-} (above: what failed, or the files a purge left)"
-    debian_remove "$root"
   done
 }
 

@@ -11,8 +11,11 @@
 # rebuild's, such as a cross or MinGW runtime, compared with the version of the source it is
 # built from). Runs as any user, changes nothing on the
 # machine, and writes only in a temporary folder that it removes.
+# Apart from those, a line "key: ..." says when the release's signing key, beside its files
+# (rubrica-signing-key.asc), expires within 180 days, with the date and the step to take.
 # Usage: bash release/updates.sh FOLDER
-# Exit status: 0 when nothing has a newer version, 1 when something has, 2 on an error, named.
+# Exit status: 0 when nothing has a newer version and the key does not expire soon, 1 when
+# something has or it does, 2 on an error, named.
 set -euo pipefail
 shopt -s inherit_errexit
 here=$(cd "$(dirname "$0")" && pwd)
@@ -39,6 +42,22 @@ fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export TMPDIR=$tmp
+
+# The published key: its expiry, read by gpg, against 180 days from now.
+expiring=0
+if [ -f "$1/rubrica-signing-key.asc" ]; then
+  command -v gpg >/dev/null || error "the watch reads the release's signing key with gpg (on Debian: gnupg)"
+  key=$(LC_ALL=C gpg --batch --show-keys --with-colons --fixed-list-mode "$1/rubrica-signing-key.asc" 2>/dev/null) ||
+    error "$1/rubrica-signing-key.asc cannot be read as an OpenPGP key"
+  expires=$(awk -F: '$1 == "pub" { print $7; exit }' <<<"$key")
+  fingerprint=$(awk -F: '$1 == "fpr" { print $10; exit }' <<<"$key")
+  now=$(date +%s)
+  if [ -n "$expires" ] && [ "$expires" -lt $((now + 180 * 86400)) ]; then
+    expiring=1
+    expires=$(date -u -d "@$expires" +%Y-%m-%d)
+    echo "key: the release's signing key $fingerprint expires on $expires: renew it before then (release/README.md, The signing key), put it in release/KEYS again, and make a release"
+  fi
+fi
 
 old_ifs=$IFS
 IFS=';'
@@ -175,4 +194,4 @@ while IFS=$'\t' read -r archive package architecture bundled suite _ source_vers
     cve_items "$original" "$original_version" <<<"$text"
   fi
 done <"$tmp/packages"
-exit "$newer"
+exit $((newer | expiring))
