@@ -247,7 +247,8 @@ if ! $in_root; then
   new_key() {
     gpg --batch --quiet --homedir "$1" --passphrase '' --faked-system-time "$((epoch - 1))!" \
       --quick-gen-key "$2" ed25519 sign never 2>/dev/null
-    LC_ALL=C gpg --batch --homedir "$1" --with-colons --list-keys "$2" | awk -F: '$1 == "fpr" { print $10; exit }'
+    LC_ALL=C gpg --batch --quiet --homedir "$1" --with-colons --list-keys "$2" 2>/dev/null |
+      awk -F: '$1 == "fpr" { print $10; exit }'
   }
   # sign: SHA256SUMS signed, a detached OpenPGP signature at the commit's time (SOURCE_DATE_EPOCH),
   # SHA256SUMS.asc, and the public key beside it, armored and as a binary keyring
@@ -298,11 +299,11 @@ if ! $in_root; then
       # shellcheck disable=SC2310 # in_debian_root is one command
       in_debian_root --offline "$root" "" "cd /tmp/signature/signed && $line" ||
         fail "the README's line $line refused the release's own signature, in a fresh Debian ${tool#*:} root"
-      for case in changed other; do
-        echo "release: the same, on a SHA256SUMS ${case/changed/changed after signing}${case/other/ signed by another key}, must be refused:"
+      for case in "changed:changed after signing" "other:signed by another key"; do
+        echo "release: the same, on a SHA256SUMS ${case#*:}, must be refused:"
         # shellcheck disable=SC2310 # in_debian_root is one command
-        if in_debian_root --offline "$root" "" "cd /tmp/signature/$case && $line"; then
-          fail "the README's line $line accepted a SHA256SUMS ${case/changed/changed after signing}${case/other/ signed by another key}"
+        if in_debian_root --offline "$root" "" "cd /tmp/signature/${case%%:*} && $line"; then
+          fail "the README's line $line accepted a SHA256SUMS ${case#*:}"
         fi
       done
     done
