@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# One case of tools/project.sh's runner of tasks, on small tasks with a time limit of 2 s, from a
+# One case of tools/tasks.sh's runner of tasks, on small tasks with a time limit of 2 s, from a
 # table of limits of the case's own: a task past its limit, run by bounded or by at_once, is
 # ended with all it started (a child that ignores TERM, and a daemon that left its group by
 # setsid), and fails naming its limit; at_once names every failed task and prints its log with
@@ -13,7 +13,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 # The runner as the scripts source it, beside a table of limits of its own.
 mkdir "$scratch/tools"
-cp "$2/tools/project.sh" "$2/tools/debian.sh" "$scratch/tools/"
+cp "$2"/tools/*.sh "$scratch/tools/"
 printf '%s\n' 'step  hang  2' 'step  *  20' >"$scratch/tools/time_limits.txt"
 # shellcheck source=tools/project.sh
 . "$scratch/tools/project.sh"

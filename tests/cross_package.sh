@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# tools/project.sh's cross_package on a table of compilers: a Linux cross compiler's Debian package,
+# tools/rows.sh's cross_package on a table of compilers: a Linux cross compiler's Debian package,
 # whatever its triplet's ABI suffix, which a step's row gets added (a miss leaves the compiler
 # uninstalled, and CMake then takes the host's binutils); none for any other compiler.
 # Usage: bash tests/cross_package.sh SOURCE_DIR

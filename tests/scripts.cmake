@@ -70,7 +70,7 @@ rubrica_add_script_test(Scripts.OneCMakeVersion ${CMAKE_COMMAND} -D SOURCES=${PR
 # CI's runner: its plan of tasks, and its first step, the checks every run makes.
 rubrica_add_script_test(Scripts.RunnerPlan ${RUBRICA_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/ci_plan.sh ${PROJECT_SOURCE_DIR})
 rubrica_add_script_test(Scripts.RunnerChecks ${RUBRICA_BASH} ${PROJECT_SOURCE_DIR}/.ci/run --plan gcc-12)
-# The runner's time limits and verdicts (tools/project.sh's bounded and at_once), on small tasks.
+# The runner's time limits and verdicts (tools/tasks.sh's bounded and at_once), on small tasks.
 foreach(case BoundedPastItsLimit AtOncePastItsLimit KeepGoing CI FirstFailureStops)
   rubrica_add_script_test(Scripts.Runner${case} ${RUBRICA_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/bounds.sh ${case}
                           ${PROJECT_SOURCE_DIR})

@@ -201,7 +201,7 @@ in_debian_root() {
     mkdir -p "$root$(dirname "$ca")" && cp "$ca" "$root$ca"
     set -- "$@" "NODE_EXTRA_CA_CERTS=$ca"
   fi
-  # The marks of the bounded tasks it runs in (tools/project.sh's bounded_start), which end it.
+  # The marks of the bounded tasks it runs in (tools/tasks.sh's bounded_start), which end it.
   [ -z "${RUBRICA_BOUNDS:-}" ] || set -- "$@" "RUBRICA_BOUNDS=$RUBRICA_BOUNDS"
   # shellcheck disable=SC2016 # expanded by the inner shells
   debian_unshare --mount "${net[@]}" --propagation private -- bash -c '
