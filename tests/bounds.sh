@@ -19,6 +19,8 @@ printf '%s\n' 'step  hang  2' 'step  *  20' >"$scratch/tools/time_limits.txt"
 . "$scratch/tools/project.sh"
 c_collation
 unset CI
+# What ignores TERM is killed all the same after the grace: 2 s here, where nothing needs 10.
+bounded_grace=2
 fails() { echo "FAIL: $*" >&2 && exit 1; }
 
 # hang: a task that would run far past its limit, leaving behind a child that ignores TERM and a

@@ -107,8 +107,9 @@ bounded_members() {
 }
 
 # bounded_end MARK PID: ends the task of that mark and pid with everything it started:
-# TERM, then KILL to what is left after 10 s (qemu, Wine and its server, reprotest's namespaces,
-# whose mounts go with them).
+# TERM, then KILL to what is left after bounded_grace seconds, 10 (qemu, Wine and its server,
+# reprotest's namespaces, whose mounts go with them, take some to go).
+bounded_grace=10
 bounded_end() {
   local signal pids waited
   for signal in TERM KILL KILL; do
@@ -117,7 +118,7 @@ bounded_end() {
     # shellcheck disable=SC2086 # a list of pids
     kill -s "$signal" $pids 2>/dev/null || true
     waited=0
-    while [ "$waited" -lt 10 ] && [ -n "$pids" ]; do
+    while [ "$waited" -lt "$bounded_grace" ] && [ -n "$pids" ]; do
       sleep 1
       waited=$((waited + 1))
       pids=$(bounded_members "$1" "$2")
