@@ -107,6 +107,11 @@ foreach(row "BundledU4;2.36-9+deb12u4;u4.expected" "BundledU3;2.36-9+deb12u3;u3.
                           -D SCRIPT=${PROJECT_SOURCE_DIR}/release/cve_items.sh -D SINCE=${since}
                           -D EXPECTED=${expected} -P ${CMAKE_CURRENT_SOURCE_DIR}/watch/cve_items.cmake)
 endforeach()
+# The watch's reading of a bundled C library by its source, on a planted bill and planted archives.
+foreach(case OtherProcessorNewer LeftCoverage NothingBehind)
+  rubrica_add_script_test(Watch.BySource${case} ${RUBRICA_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/watch/by_source.sh ${case}
+                          ${PROJECT_SOURCE_DIR})
+endforeach()
 # The watch's refusals before it asks Debian anything: a folder with no bill, and a bill cut short.
 foreach(row "NoBill;;holds no bill of materials" "MalformedBill;{\"bomFormat\": \"Cyclo;a bill cannot be read: ")
   list(GET row 0 case)

@@ -71,6 +71,11 @@ debian_archive() {
   echo "$address"
 }
 
+# debian_keyring: the keyring the archives debian_archive names are signed with: Debian's, or
+# the one RUBRICA_DEBIAN_KEYRING names, for a mirror signed with a key of its own (the watch's
+# offline tests plant one).
+debian_keyring() { echo "${RUBRICA_DEBIAN_KEYRING:-/usr/share/keyrings/debian-archive-keyring.gpg}"; }
+
 # debian_foreign PACKAGE...: the architectures the packages of another one (NAME:ARCH) name, a
 # line each, each once.
 debian_foreign() { printf '%s\n' "$@" | sed -n 's/^[^:]*:\(.*\)$/\1/p' | sort -u; }
@@ -272,7 +277,8 @@ debian_apt() {
 # ARCHITECTURE packages of SUITE and its security suite, from the archive this machine's apt
 # sources name, with its lists brought up to date: failing when any cannot be.
 debian_apt_state() {
-  local archive security keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+  local archive security keyring
+  keyring=$(debian_keyring)
   # shellcheck disable=SC2310 # debian_archive returns at its failure itself
   archive=$(debian_archive) || return 1
   # shellcheck disable=SC2310 # debian_archive returns at its failure itself
@@ -353,7 +359,8 @@ debian_codenames=(bullseye bookworm trixie forky duke)
 # each later Debian release that the security archive serves, each checked against Debian's
 # archive keyring, into DIR as CODENAME-security_InRelease; fails when none could be had.
 debian_security_releases() {
-  local security suite later=false user keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+  local security suite later=false user keyring
+  keyring=$(debian_keyring)
   # shellcheck disable=SC2310 # debian_archive returns at its failure itself
   security=$(debian_archive security) || return 1
   user=$(id -un)
