@@ -414,7 +414,7 @@ debian_covering() {
 # before, down to RELEASE_SUITE, saying so, and writes in DEBS the suite the rule asks (wanted)
 # and the fixes of its source's newest version that the one taken lacks (lacks).
 debian_libc() {
-  local state=$1 architecture=$2 release=$3 debs=$4 strict=${5:-} wanted suite version tried=() at
+  local state=$1 architecture=$2 release=$3 debs=$4 strict=${5:-} wanted suite version at
   # shellcheck disable=SC2310 # each returns at its failure itself
   debian_security_releases "$state.security" "$release" || return 1
   # shellcheck disable=SC2310
@@ -428,7 +428,6 @@ debian_libc() {
     # shellcheck disable=SC2310
     { debian_apt_state "$state" "$architecture" "$suite" && version=$(debian_libc_version "$state") &&
       debian_download "$state" "$debs" "libc6-dev=$version" linux-libc-dev; } 2>"$state.said" && break
-    tried+=("$suite")
     if [ -n "$strict" ] || [ "$suite" = "$release" ]; then
       cat "$state.said" >&2
       echo "the C library's rule asks for libc6-dev:$architecture of Debian $wanted, whose security suite still covers $architecture, and the archive serves none: a release needs it, so run it again once Debian's archive serves it" >&2
