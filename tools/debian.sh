@@ -84,19 +84,96 @@ debian_foreign() { printf '%s\n' "$@" | sed -n 's/^[^:]*:\(.*\)$/\1/p' | sort -u
 # namespace of its own, under one id map: root in it is the user outside, and ids 1 to 65535 are
 # the user's first subordinate range (/etc/subuid, /etc/subgid), as mmdebstrap's unshare mode maps
 # them. So nothing a root holds runs as the host's root unless root asked for it.
-# debian_unshare ARGUMENT...: unshare with the ARGUMENTs, in that user namespace for any user but
-# root. debian_remove PATH...: the paths removed, a root's files owned by subordinate ids among
+# debian_unshare [--binfmt=FILE] ARGUMENT...: unshare with the ARGUMENTs (--mount among them,
+# then -- and the command), in that user namespace for any user but root. With --binfmt, the
+# command runs programs of another processor under qemu: the namespace is a user namespace for
+# root too (its ids mapped as they are), where binfmt_misc, mounted anew, holds FILE's handler
+# alone (Linux 6.7 and later give each user namespace a binfmt_misc of its own), so that the
+# machine's own handlers stay as they are.
+# debian_remove PATH...: the paths removed, a root's files owned by subordinate ids among
 # them, which only that namespace can remove.
 debian_unshare() {
-  local uid
+  local uid binfmt='' options=() sync pid status=0 fd ours theirs map
+  [[ $1 != --binfmt=* ]] || { binfmt=${1#*=} && shift; }
   uid=$(id -u)
-  if [ "$uid" -eq 0 ]; then
-    unshare "$@"
-  else
-    unshare --user --map-auto --map-root-user "$@"
+  if [ -z "$binfmt" ]; then
+    if [ "$uid" -eq 0 ]; then
+      unshare "$@"
+    else
+      unshare --user --map-auto --map-root-user "$@"
+    fi
+    return
   fi
+  while [ "$1" != -- ]; do
+    options+=("$1")
+    shift
+  done
+  shift
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  set -- sh -c 'mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc &&
+    cat "$0" >/proc/sys/fs/binfmt_misc/register && exec "$@"' "$binfmt" "$@"
+  if [ "$uid" -ne 0 ]; then
+    unshare --user --map-auto --map-root-user "${options[@]}" -- "$@"
+    return
+  fi
+  # Root writes the id map itself, once the namespace is there (newuidmap would look for root in
+  # /etc/subuid); the command waits for it on a pipe, opened both ways so that neither end blocks.
+  # The map is in one write, as the kernel takes it, root apart from the rest: in a user's
+  # namespace, root and the subordinate ids are two ranges, and each line must lie in one.
+  sync=$(mktemp -u) && mkfifo "$sync" && exec {fd}<>"$sync" && rm "$sync" || return 1
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  unshare --user "${options[@]}" -- sh -c 'read -r _ <&3 && exec 3<&- && exec "$@"' sh "$@" 3<&"$fd" &
+  pid=$!
+  ours=$(readlink /proc/self/ns/user)
+  theirs=$ours
+  while [ "$theirs" = "$ours" ] && kill -0 "$pid" 2>/dev/null; do
+    sleep 0.01
+    theirs=$(readlink "/proc/$pid/ns/user" || true)
+  done
+  map=$'0 0 1\n1 1 65535'
+  { cat <<<"$map" >"/proc/$pid/uid_map" && cat <<<"$map" >"/proc/$pid/gid_map"; } || {
+    echo "debian_unshare: the id map of a user namespace could not be written" >&2
+    kill "$pid" 2>/dev/null
+    status=1
+  }
+  echo >&"$fd"
+  wait "$pid" || status=$?
+  exec {fd}>&-
+  return "$status"
 }
 debian_remove() { debian_unshare -- rm -rf -- "$@"; }
+
+# debian_binfmt ARCH: the binfmt_misc handler that runs ARCH's programs under qemu, as
+# qemu-user-static ships it (/usr/lib/binfmt.d/qemu-NAME.conf) on the system that runs
+# debian_unshare, whose qemu it is; nothing when this machine runs ARCH itself (arch-test -n).
+# Its F flag opens qemu as it is registered, so that a root of ARCH need not hold it.
+debian_binfmt() {
+  local name
+  ! arch-test -n "$1" >/dev/null 2>&1 || return 0
+  case $1 in
+  amd64) name=x86_64 ;;
+  arm64) name=aarch64 ;;
+  armel | armhf) name=arm ;;
+  ppc64el) name=ppc64le ;;
+  *) name=$1 ;;
+  esac
+  echo "/usr/lib/binfmt.d/qemu-$name.conf"
+}
+
+# debian_emulation_needs: says what this host lacks to run roots of other processors
+# (debian_binfmt), each with the way to get it, and fails; nothing when nothing lacks.
+debian_emulation_needs() {
+  local missing=() kernel
+  [ -f /usr/lib/binfmt.d/qemu-aarch64.conf ] ||
+    missing+=("qemu's binfmt handlers, /usr/lib/binfmt.d/qemu-*.conf (on Debian, as root: apt-get install qemu-user-static)")
+  if ! unshare --user --map-root-user --mount -- mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc 2>/dev/null; then
+    kernel=$(uname -r)
+    missing+=("a kernel that gives a user namespace a binfmt_misc of its own, Linux 6.7 or later (this one is $kernel: on Debian 12, as root, apt-get install -t bookworm-backports linux-image-amd64, then boot it)")
+  fi
+  [ ${#missing[@]} -eq 0 ] && return 0
+  printf '%s\n' "${missing[@]}"
+  return 1
+}
 
 # debian_unshare_needs: for a user other than root, says what this host lacks to make and enter
 # roots in a user namespace (debian_unshare), each with the way to get it, and fails; nothing for
@@ -143,7 +220,8 @@ debian_unshare_needs() {
 }
 
 # debian_root [--architecture=ARCH] ROOT SUITE VARIANT [PACKAGE...]: ROOT made anew, of this
-# machine's architecture or ARCH, a minimal Debian root of SUITE
+# machine's architecture or ARCH (under qemu when this machine does not run it: debian_binfmt),
+# a minimal Debian root of SUITE
 # (mmdebstrap's VARIANT: minbase, as debootstrap makes, or apt, the smallest) with its updates and
 # security suites in its apt sources and their lists kept (the release's bills read the suites'
 # Release files there), from the archives debian_archive names, the PACKAGEs installed with it,
@@ -157,8 +235,9 @@ debian_unshare_needs() {
 debian_root() {
   local native='' foreign
   [[ $1 != --architecture=* ]] || { native=${1#*=} && shift; }
-  local root=$1 suite=$2 variant=$3 archive security packages
+  local root=$1 suite=$2 variant=$3 archive security packages binfmt=''
   shift 3
+  [ -z "$native" ] || binfmt=$(debian_binfmt "$native")
   foreign=$(debian_foreign "$@" | paste -sd, -)
   [ -z "$foreign" ] || [ -n "$native" ] || native=$(dpkg --print-architecture)
   # shellcheck disable=SC2310 # debian_archive returns at its failure itself
@@ -170,7 +249,7 @@ debian_root() {
   debian_remove "$root" || return 1
   mkdir -p "$(dirname "$root")" || return 1
   # shellcheck disable=SC2310 # debian_unshare is one command
-  debian_unshare --mount --pid --fork -- mmdebstrap --mode=root --variant="$variant" \
+  debian_unshare ${binfmt:+"--binfmt=$binfmt"} --mount --pid --fork -- mmdebstrap --mode=root --variant="$variant" \
     --dpkgopt=force-unsafe-io --skip=cleanup/apt/lists ${packages:+"--include=$packages"} \
     ${native:+"--architectures=$native${foreign:+,$foreign}"} \
     "$suite" "$root" "deb $archive $suite main" "deb $archive $suite-updates main" \
@@ -197,9 +276,12 @@ debian_root() {
 in_debian_root() {
   local net=() uid
   [ "$1" != --offline ] || { net=(--net) && shift; }
-  local root=$1 dir=$2 command=$3 ca=${NODE_EXTRA_CA_CERTS:-}
+  local root=$1 dir=$2 command=$3 ca=${NODE_EXTRA_CA_CERTS:-} architecture binfmt
   shift 3
   uid=$(id -u)
+  # The root's processor, the first of its dpkg's architectures (mmdebstrap writes them so).
+  architecture=$(head -n 1 "$root/var/lib/dpkg/arch")
+  binfmt=$(debian_binfmt "$architecture")
   cp /etc/resolv.conf "$root/etc/resolv.conf"
   [ ! -f /etc/npmrc ] || cp /etc/npmrc "$root/etc/npmrc"
   if [ -n "$ca" ] && [ -f "$ca" ]; then
@@ -209,7 +291,7 @@ in_debian_root() {
   # The marks of the bounded tasks it runs in (tools/tasks.sh's bounded_start), which end it.
   [ -z "${RUBRICA_BOUNDS:-}" ] || set -- "$@" "RUBRICA_BOUNDS=$RUBRICA_BOUNDS"
   # shellcheck disable=SC2016 # expanded by the inner shells
-  debian_unshare --mount "${net[@]}" --propagation private -- bash -c '
+  debian_unshare ${binfmt:+"--binfmt=$binfmt"} --mount "${net[@]}" --propagation private -- bash -c '
     root=$1 dir=$2 command=$3 uid=$4
     shift 4
     # pivot_root is in sbin, which an ordinary user'"'"'s PATH may leave out.
