@@ -16,8 +16,10 @@ declare -A packages=(
   [userland]="busybox cmake make g++ libgtest-dev locales util-linux"
   # The host's needs alone: the release builds in a Debian root of its own (release_root), which
   # an ordinary user makes in a user namespace (uidmap), and roots of other architectures beside
-  # it (arch-test, which mmdebstrap asks for); passwd's useradd makes that user in CI.
-  [release]="git cmake mmdebstrap arch-test debian-archive-keyring util-linux mount uidmap passwd gnupg"
+  # it (arch-test, which mmdebstrap asks for), run under qemu-user-static's handlers (in the
+  # namespace that makes them: tools/debian.sh's debian_binfmt); passwd's useradd makes that user
+  # in CI.
+  [release]="git cmake mmdebstrap arch-test debian-archive-keyring util-linux mount uidmap passwd gnupg qemu-user-static"
   [gcc-12]="$gcc"
   [gcc-11]="$gcc g++-11"
   [clang-13]="$gcc clang-13"
@@ -49,13 +51,28 @@ declare -A packages=(
 # What release/make.sh installs in the release's root besides the package presets' rows; mount, as
 # in every root the project enters (tools/debian.sh's in_debian_root unmounts the host's view).
 # build-essential, dpkg-dev, debhelper and lintian build and check the Debian packages
-# (release/deb.sh; dpkg-checkbuilddeps asks for build-essential), and the
-# i386 one's dpkg-shlibdeps reads the i386 C++ runtime's package; gnupg makes the key of the
-# watch's test of a key about to expire.
-release_root="mount g++ build-essential git gnupg libdpkg-perl reprotest diffoscope-minimal faketime disorderfs locales-all zip wine wine64 man-db groff-base dpkg-dev debhelper lintian libstdc++6:i386"
-# The fresh minimal roots the release installs its Debian packages in, SUITE-ARCHITECTURE: Debian
-# 12 and 13 for amd64, and Debian 12 for i386 (which an x86-64 machine runs natively).
-deb_roots=(bookworm-amd64 trixie-amd64 bookworm-i386)
+# (release/deb.sh; dpkg-checkbuilddeps asks for build-essential); the MIPS compilers are the
+# packages' alone, the others the cross presets'.
+# arch-test and qemu-user-static run the other processors' roots entered from the root. gnupg
+# makes the key of the watch's test of a key about to expire.
+release_root="mount g++ build-essential git gnupg libdpkg-perl reprotest diffoscope-minimal faketime disorderfs locales-all zip wine wine64 man-db groff-base dpkg-dev debhelper lintian arch-test qemu-user-static g++-mips64el-linux-gnuabi64 g++-mipsel-linux-gnu"
+# The architectures of the Debian packages, every one Debian 12 releases on, built from debian/
+# (release/deb.sh): natively for the release root's, cross for the others. A cross build reads
+# the runtimes' packages of its processor unpacked, not installed beside the root's (deb.sh).
+deb_architectures=(amd64 arm64 armel armhf i386 mips64el mipsel ppc64el s390x)
+# The processor each package's program is for, by the name the archives give theirs, whose
+# header tests/archive/processor.cmake knows: armel's is armv6's, the same oldest core.
+declare -A deb_processors=([amd64]=x86_64 [arm64]=aarch64 [armel]=armv6 [armhf]=armv7 [i386]=i686
+  [mips64el]=mips64el [mipsel]=mipsel [ppc64el]=ppc64le [s390x]=s390x)
+# The fresh minimal roots, SUITE-ARCHITECTURE, where each Debian package is installed and each
+# archive's README lines are followed: Debian 12's of every package's processor, and Debian 13's
+# for amd64, arm64 and riscv64 (whose archive Debian 12 has no root for). Those of another
+# processor than the machine's run under qemu.
+deb_roots=(bookworm-amd64 bookworm-arm64 bookworm-armel bookworm-armhf bookworm-i386 bookworm-mips64el
+  bookworm-mipsel bookworm-ppc64el bookworm-s390x trixie-amd64 trixie-arm64 trixie-riscv64)
+# qemu's model of the oldest core each processor's Debian supports, where qemu's own default is
+# newer: the package's program and the archive's lines run on it too (ARMv5TE, for armel).
+declare -A oldest_cpu=([armel]=arm926)
 # What those roots hold besides a minimal Debian: mount, as in every root the project enters;
 # man-db, whose man -w finds the package's page; and sqv, which the README's line for Debian 13
 # checks the release's signature with (gpgv, the Debian 12 line's, comes with apt).
@@ -63,9 +80,6 @@ deb_root="mount man-db sqv"
 # The configure presets CI does not run on their own, each with the reason. A configure
 # preset without a workflow preset fails every run unless it is named here.
 declare -A not_in_ci=()
-# The architectures of the Debian packages, built from debian/ (release/deb.sh): natively for the
-# release root's, cross for the others.
-deb_architectures=(amd64 i386)
 # The Debian release each debian-N step builds on, by its version; each has a row, the same.
 declare -A debian_releases=([11]=bullseye [12]=bookworm [13]=trixie)
 for version in "${!debian_releases[@]}"; do

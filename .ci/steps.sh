@@ -141,6 +141,10 @@ step_release() {
   uid=$(id -u)
   [ "$uid" -eq 0 ] ||
     fail "the release step makes a Debian host root with a user of its own, which needs root: run \`sudo bash .ci/run release\`, or leave it out with --skip release (bash release/make.sh makes the release as any user)"
+  # The release runs other processors' roots under qemu in namespaces of its own: the machine's
+  # binfmt handlers and dpkg's architectures are the same after it.
+  local untouched after
+  untouched=$(ls /proc/sys/fs/binfmt_misc 2>/dev/null || true; dpkg --print-foreign-architectures)
   echo "--- the host: a minimal Debian $host root (log: $root.log)"
   local start=$SECONDS
   # shellcheck disable=SC2086 # the row is a list of packages
@@ -157,5 +161,8 @@ step_release() {
     exit \$status" CI="${CI:-}" || status=$?
   # The host's root goes, the release's own inside it, once the release is copied out; its log stays.
   debian_remove "$root"
+  after=$(ls /proc/sys/fs/binfmt_misc 2>/dev/null || true; dpkg --print-foreign-architectures)
+  [ "$after" = "$untouched" ] ||
+    fail "the release changed this machine's binfmt handlers or dpkg's architectures"
   return "$status"
 }

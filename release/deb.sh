@@ -7,6 +7,12 @@
 # ARCH builds that architecture's package from the source package alone, unpacked in
 # build/debian/ARCH: natively for this machine's architecture, cross with the cross and nocheck
 # profiles for another. dpkg-buildpackage writes each build's .changes and .buildinfo beside it.
+# A cross build's dpkg-shlibdeps reads the processor's runtimes from their packages, fetched in
+# build/downloads/runtimes/ARCH and unpacked in build/debian/ARCH/runtimes (debian/rules), not
+# installed beside the root's: for armel, mips64el, mipsel and s390x they cannot be, as their C
+# library is Multi-Arch: same and Debian 12's security suite, whence the root's comes, no longer
+# covers them; and where they can, the root's /etc/ld.so.cache then names them, which the cross
+# presets' tests under qemu load in place of their own (ppc64le's crashed).
 # SOURCE_DATE_EPOCH is the commit's time, from which every stamp comes. DEB_BUILD_OPTIONS is
 # passed on (build.sh's rebuilds give nocheck).
 # Usage: bash release/deb.sh --source | ARCH
@@ -17,6 +23,8 @@ shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
 # shellcheck source=tools/project.sh
 . tools/project.sh
+# shellcheck source=.ci/packages.sh
+. .ci/packages.sh
 c_collation
 fail() { echo "deb.sh: $*" >&2 && exit 1; }
 [ $# -eq 1 ] || fail "usage: bash release/deb.sh --source | ARCH"
@@ -106,12 +114,22 @@ dir=build/debian/$architecture
 rm -rf "$dir"
 mkdir -p "$dir"
 dpkg-source -x "$dsc" "$dir/rubrica-$version"
+unpacked=()
 native=$(dpkg --print-architecture)
+if [ "$architecture" != "$native" ]; then
+  runtimes=build/downloads/runtimes/$architecture
+  compgen -G "$runtimes/*.deb" >/dev/null ||
+    fail "$runtimes holds none of the runtimes' packages that the $architecture package's Depends are read from: release/make.sh fetches them"
+  for deb in "$runtimes"/*.deb; do
+    unpacked+=("$PWD/$dir/runtimes/$(basename "$deb" .deb)")
+    mkdir -p "${unpacked[-1]}" && dpkg-deb -R "$deb" "${unpacked[-1]}"
+  done
+fi
 if [ "$architecture" = "$native" ]; then
   (cd "$dir/rubrica-$version" && DEB_BUILD_OPTIONS="parallel=$jobs ${DEB_BUILD_OPTIONS:-}" dpkg-buildpackage -us -uc -b)
 else
   (cd "$dir/rubrica-$version" && DEB_BUILD_OPTIONS="parallel=$jobs nocheck" \
-    dpkg-buildpackage -us -uc -b "-a$architecture" -Pcross,nocheck)
+    RUBRICA_UNPACKED_RUNTIMES="${unpacked[*]}" dpkg-buildpackage -us -uc -b "-a$architecture" -Pcross,nocheck)
 fi
 depends=$(dpkg-deb --field "$dir/rubrica_$version-1_$architecture.deb" Depends)
 echo "deb.sh: $dir/rubrica_$version-1_$architecture.deb, Depends: $depends"

@@ -144,6 +144,10 @@ leave_out() {
   echo "release: left out in this rehearsal: $1"
 }
 
+emulated=true
+# The roots of deb_roots where the README's lines that check the signature are followed, each
+# tool's (signatures_followed); they stay till then.
+signature_roots=(gpgv:bookworm-amd64 sqv:trixie-amd64)
 # reprotest's file order variation needs FUSE, which the root takes from the host.
 variations=+all,-user_group
 fuse=true
@@ -171,6 +175,12 @@ if ! $in_root; then
     printf '  - %s\n' "${missing[@]}"
     exit 1
   } >&2
+  # Roots of other processors, where their packages and archives are checked, run under qemu.
+  # shellcheck disable=SC2310 # it returns at its failure itself
+  if ! lacking=$(debian_emulation_needs); then
+    emulated=false
+    leave_out "the checks of the packages and archives of other processors than this machine's, in roots of their own, which need of this host: ${lacking//$'\n'/; }"
+  fi
   $fuse || leave_out "reprotest's file order variation, which needs /dev/fuse open to this user (Debian makes it open to every user; as root, modprobe fuse makes it; in a container, it must be given one)"
   debian_archive >/dev/null
   debian_archive security >/dev/null
@@ -201,17 +211,31 @@ if ! $in_root; then
   # returns at each failure itself, before the root is marked made.
   # shellcheck disable=SC2317 # run by bounded
   fetch() {
-    local check made=() status=0 anew=false build_depends
+    local check made=() status=0 anew=false build_depends how binfmt
     if [ -n "$tag" ] || [ "${CI:-}" = true ] || ! [ -e build/release-root/made ]; then
       anew=true
       # shellcheck disable=SC2310 # debian_remove is one command
       debian_remove build/release-root || return 1
     fi
-    # The roots the Debian packages are installed in, made anew every run, beside the release's.
+    # The roots the Debian packages are installed in and the archives' lines followed in, made
+    # anew every run, beside the release's; their apt lists go once they are made, as nothing is
+    # installed there but from a file. Those of other processors run under qemu, unless left out.
+    debian_remove build/release-root/checks
+    mkdir -p build/release-root/checks
     for check in "${deb_roots[@]}"; do
-      echo "release: a fresh Debian ${check%-*} root for ${check#*-}, where the package is installed (log: build/release-root/checks/$check.log)"
-      # shellcheck disable=SC2086 # a list of packages
-      debian_root --architecture="${check#*-}" "$PWD/build/release-root/checks/$check" "${check%-*}" apt $deb_root &
+      how=
+      binfmt=$(debian_binfmt "${check#*-}")
+      if [ -n "$binfmt" ]; then
+        $emulated || {
+          echo "$check" >>build/release-root/checks/left-out
+          continue
+        }
+        how=", under qemu"
+      fi
+      echo "release: a fresh Debian ${check%-*} root for ${check#*-}$how (log: build/release-root/checks/$check.log)"
+      # shellcheck disable=SC2086,SC2310 # a list of packages; debian_root returns at each failure itself
+      { debian_root --architecture="${check#*-}" "$PWD/build/release-root/checks/$check" "${check%-*}" apt $deb_root &&
+        debian_remove "$PWD/build/release-root/checks/$check"/var/lib/apt/lists/*_*; } &
       made+=($!)
     done
     # The root the amd64 package is built again in from its source package alone: Debian's build
@@ -284,7 +308,7 @@ if ! $in_root; then
     other=$(mktemp -d)
     new_key "$other" "another key <another@example.invalid>" >"$other/fingerprint"
     lines=$(sed -n "/^${fence}shell\$/,/^$fence\$/p" README.md | sed "/^$fence/d")
-    for tool in gpgv:bookworm-amd64 sqv:trixie-amd64; do
+    for tool in "${signature_roots[@]}"; do
       line=$(grep "^${tool%%:*} " <<<"$lines") || fail "README.md has no shell fence with the line that checks the signature with ${tool%%:*}"
       root=$PWD/build/release-root/checks/${tool#*:}
       for case in signed changed other; do
@@ -352,12 +376,23 @@ mapfile -t archives <<<"$package_presets"
 # packages and the InRelease file they came by (build/downloads/libc/PRESET: apt, debs), as
 # release/libc.cmake would download them; the bill's validator's npm packages, into npm's cache
 # (build/downloads/npm); then each C library's source (build/libc-source), once per version.
-# fetch_one NAME: a preset's C library, or the validator's packages.
+# For each Debian package built cross, the runtimes its Depends are read from, the newest the
+# release's suite serves for its processor (build/downloads/runtimes/ARCH: deb.sh).
+# fetch_one NAME: a preset's C library, the validator's packages, or runtimes-ARCH.
 fetch_one() {
   local architecture suite dir=$PWD/build/downloads/libc/$1
   if [ "$1" = validator ]; then
     npm_config_cache=$PWD/build/downloads/npm cmake -D DIR="$PWD/build/downloads/validator" -D NPM=npm \
       -P tests/archive/install_validator.cmake
+    return 0
+  fi
+  if [[ $1 == runtimes-* ]]; then
+    dir=$PWD/build/downloads/runtimes/${1#*-}
+    suite=$(release_suite)
+    mkdir -p "$dir"
+    debian_apt_state "$dir.apt" "${1#*-}" "$suite"
+    debian_download "$dir.apt" "$dir" libc6 libgcc-s1 libstdc++6
+    rm -rf "$dir.apt"
     return 0
   fi
   architecture=$(preset_variable "$1" RUBRICA_LIBC_ARCHITECTURE)
@@ -367,14 +402,18 @@ fetch_one() {
   debian_libc "$dir/apt" "$architecture" "$suite" "$dir/debs" ${tag:+--strict}
 }
 fetch_all() {
-  local preset fetched=() version deb architecture
+  local preset fetched=() runtimes=() version deb architecture native
   rm -rf build/downloads "$logs/fetch"
   mkdir -p build/downloads/libc build/libc-source
   for preset in "${archives[@]}"; do
     architecture=$(preset_variable "$preset" RUBRICA_LIBC_ARCHITECTURE)
     [ -z "$architecture" ] || fetched+=("$preset")
   done
-  at_once "${keep_going[@]}" phase "$jobs" "$logs/fetch" fetch_one "${fetched[@]}" validator
+  native=$(dpkg --print-architecture)
+  for architecture in "${deb_architectures[@]}"; do
+    [ "$architecture" = "$native" ] || runtimes+=("runtimes-$architecture")
+  done
+  at_once "${keep_going[@]}" phase "$jobs" "$logs/fetch" fetch_one "${fetched[@]}" validator "${runtimes[@]}"
   for preset in "${fetched[@]}"; do
     version=$(debian_libc_version "$PWD/build/downloads/libc/$preset/apt")
     suite=$(sed -n 's/^Codename: //p' "build/downloads/libc/$preset/debs/InRelease")
@@ -578,6 +617,8 @@ clone_for_rebuild() {
   git clone -q . "$1"
   mkdir -p "$1/build"
   cp -r build/libc-source "$1/build/"
+  mkdir -p "$1/build/downloads"
+  cp -r build/downloads/runtimes "$1/build/downloads/"
   given_downloads "$1" "${archives[@]}"
 }
 
@@ -597,29 +638,11 @@ task_by_nobody() {
     fail "a build by another user gave other bytes: diff names the files that differ, above"
 }
 
-# The README's release lines for Linux, word for word, in an empty folder holding only the
-# release: the program prints its three lines, man shows its page and still finds the system's
-# pages after. Then Windows' line that runs the program, under Wine's cmd. Then the source
-# archive, unpacked where there is no git: the README's run and test lines pass.
+# The README's Windows line that runs the program, under Wine's cmd; then the source archive,
+# unpacked where there is no git: the README's run and test lines pass. (The Linux lines are
+# followed in each archive's root: task_in_root.)
 task_followed() {
-  local fence='```' dir lines line source_archive printed expected manpath archive_version windows
-  dir=$(mktemp -d)
-  cp build/release/* "$dir"
-  lines=$(sed -n "/^${fence}sh\$/,/^$fence\$/p" README.md | sed '1d; $d')
-  [ -n "$lines" ] || fail "README.md has no release lines for Linux"
-  printf '%s\n' "$lines"
-  (cd "$dir" && HOME=$dir MANPAGER=cat bash -euc "$lines"$'\n''manpath') >"$TMPDIR/followed" 2>&1 || {
-    cat "$TMPDIR/followed" >&2
-    fail "the README's release lines failed, printing the above"
-  }
-  printed=$(grep -A2 -x Caio "$TMPDIR/followed")
-  expected=$(rubrica_lines)
-  [ "$printed" = "$expected" ] || fail "rubrica did not print its lines"
-  grep -q '^ *rubrica - file two persons' "$TMPDIR/followed" || fail "man rubrica did not show the page"
-  manpath=$(tail -n1 "$TMPDIR/followed")
-  [[ ":$manpath:" == *:/usr/share/man:* ]] ||
-    fail "after the README's lines, man no longer finds the system's pages"
-
+  local fence='```' dir lines line source_archive archive_version windows
   # The Windows lines that run the program, in a batch file, with each Windows archive in the
   # first (@: without the echo of each line).
   lines=$(sed -n "/^${fence}bat\$/,/^$fence\$/p" README.md | sed '1d; $d')
@@ -653,61 +676,123 @@ task_followed() {
 
 # The Debian packages, checked as Debian checks them: lintian (Debian 12's) names no error and no
 # warning in each package, the .dsc and each .changes (and what --pedantic adds is shown); the
-# program is the dynamic one, and Depends names, for each library it needs (readelf's NEEDED),
-# the package of its architecture that ships it; and in each fresh minimal root of deb_roots, apt
-# installs the package, rubrica prints its lines, man finds its page, and a purge leaves no file
-# of it behind (but dpkg's records, apt's and man-db's). The roots go once the signature's lines
-# are followed in them too, at the end; their logs stay.
+# program is the dynamic one, and its header is its processor's, the oldest core its Debian
+# supports among it (deb_processors; a program that uses no newer instruction today runs on that
+# core all the same). Each is installed in a root of its processor (task_in_root).
 task_debs() {
-  local deb check root said program library libraries architecture multiarch owner depends file
+  local deb said program files architecture
   for deb in build/release/rubrica_*.deb; do
     program=$(mktemp)
     dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/rubrica >"$program"
     LC_ALL=C readelf --program-headers "$program" | grep -q 'Requesting program interpreter' ||
       fail "${deb##*/} holds a static program: a Debian package links the distribution's runtimes dynamically, which its updates patch (debian/rules)"
     architecture=$(dpkg-deb --field "$deb" Architecture)
+    cmake -D TOOL=readelf -D FORMAT=ELF -D "PROCESSOR=${deb_processors[$architecture]}" -D "PROGRAM=$program" \
+      -P tests/archive/processor.cmake || fail "${deb##*/}'s program is not for its processor, $architecture (above)"
+  done
+  # One run of lintian for all, which reads each file once.
+  files=(build/release/rubrica_*.deb build/release/rubrica_*.dsc build/release/rubrica_*.changes)
+  echo "lintian ${files[*]##*/}:"
+  said=$(lintian --fail-on error,warning "${files[@]}" 2>&1) || {
+    printf '%s\n' "$said" >&2
+    fail "lintian names errors or warnings (above): mend them, or override one in debian/ with its reason"
+  }
+  printf '%s\n' "$said"
+  echo "lintian --pedantic --display-info, shown:"
+  lintian --pedantic --display-info "${files[@]}" 2>&1 || true
+}
+
+# In the fresh minimal root SUITE-ARCH of deb_roots, offline: the package of its processor (the
+# same, on Debian 13 for amd64 and arm64) is installed by apt as a user installs it; its Depends
+# names, for each library its program needs (readelf's NEEDED), the package of the root that
+# ships it; rubrica prints its lines, on the oldest core the processor's Debian supports too
+# (oldest_cpu); man finds its page; and a purge leaves no file of it behind (but dpkg's, apt's
+# and man-db's records). Then the README's Linux lines, word for word, for each archive of that
+# processor whose root this is (the first of deb_roots for it), in an empty folder holding the
+# archive and SHA256SUMS: the program prints its lines, man shows its page and still finds the
+# system's pages after. The root goes once done; its log stays. The signature's roots stay for
+# the signature's lines, at the end.
+task_in_root() {
+  local check=$1 root=$PWD/build/release-root/checks/$1 architecture=${1#*-} suite=${1%-*}
+  local deb program libraries library multiarch owners owner depends preset archive lines cpu fence='```'
+  local first processor manpath expected
+  expected=$(rubrica_lines)
+  local where="in a fresh Debian $suite root for $architecture" binfmt printed
+  cpu=${oldest_cpu[$architecture]:-}
+  binfmt=$(debian_binfmt "$architecture")
+  [ -z "$binfmt" ] || where+=", under qemu"
+  deb=$(echo build/release/rubrica_*_"$architecture".deb)
+  if [ -f "$deb" ]; then
+    program=$(mktemp)
+    dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/rubrica >"$program"
     multiarch=$(dpkg-architecture "-a$architecture" -qDEB_HOST_MULTIARCH 2>/dev/null)
     depends=$(dpkg-deb --field "$deb" Depends)
     libraries=$(LC_ALL=C readelf --dynamic "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
     [ -n "$libraries" ] || fail "${deb##*/}'s program needs no library, which readelf cannot be right about"
+    # One of the two paths is dpkg's, whichever merged /usr shows.
+    # shellcheck disable=SC2310 # in_debian_root is one command
+    owners=$(in_debian_root --offline "$root" "" "for library in ${libraries//$'\n'/ }; do
+      { LC_ALL=C dpkg-query --search /lib/$multiarch/\$library /usr/lib/$multiarch/\$library 2>/dev/null || true; } |
+        sed -n \"1s/:[^:]*: .*/ \$library/p\"; done") || true
     for library in $libraries; do
-      # One of the two paths is dpkg's, whichever merged /usr shows.
-      owner=$({ LC_ALL=C dpkg-query --search "/lib/$multiarch/$library" "/usr/lib/$multiarch/$library" 2>/dev/null ||
-        true; } | sed -n '1s/:[^:]*: .*//p')
-      [ -n "$owner" ] || fail "${deb##*/}'s program needs $library, which no installed package of its architecture ships"
+      owner=$(awk -v library="$library" '$2 == library { print $1 }' <<<"$owners")
+      [ -n "$owner" ] || fail "${deb##*/}'s program needs $library, which no package of the root ships, $where"
       [[ ", $depends" == *", $owner "* || ", $depends" == *", $owner,"* || ", $depends" == *"| $owner "* ]] ||
         fail "${deb##*/}'s program needs $library, of $owner, and its Depends ($depends) does not name $owner: let dpkg-shlibdeps write it (\${shlibs:Depends}, debian/control)"
     done
-    echo "${deb##*/}: Depends: $depends, naming the package of each library its program needs"
-  done
-  for file in build/release/rubrica_*.deb build/release/rubrica_*.dsc build/release/rubrica_*.changes; do
-    echo "lintian ${file##*/}:"
-    said=$(lintian --fail-on error,warning "$file" 2>&1) || {
-      printf '%s\n' "$said" >&2
-      fail "lintian names errors or warnings in ${file##*/} (above): mend them, or override one in debian/ with its reason"
-    }
-    printf '%s\n' "$said"
-    echo "lintian --pedantic --display-info ${file##*/}, shown:"
-    lintian --pedantic --display-info "$file" 2>&1 || true
-  done
-  for check in "${deb_roots[@]}"; do
-    deb=$(echo build/release/rubrica_*_"${check#*-}".deb)
-    [ -f "$deb" ] || fail "the release has no Debian package for ${check#*-}"
-    root=$PWD/build/release-root/checks/$check
-    cp "$deb" "$root/tmp/"
-    echo "${deb##*/} in a fresh Debian ${check%-*} root for ${check#*-}:"
+    echo "${deb##*/}: Depends: $depends, naming the package of each library its program needs, $where"
+    mkdir -p "$root/tmp/check"
+    cp "$deb" "$root/tmp/check/"
+    echo "${deb##*/} $where: apt-get install, rubrica${cpu:+ (and on the qemu core $cpu)}, man -w rubrica, apt-get purge:"
     # shellcheck disable=SC2016,SC2310 # expanded in the root; in_debian_root is one command
-    in_debian_root "$root" "" '
+    in_debian_root --offline "$root" "" '
       files() { find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path /tmp -o -path /var/lib/dpkg \
         -o -path /var/lib/apt -o -path /var/cache -o -path /var/log \) -prune -o -print | sort; }
       files >/tmp/before
-      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends ./tmp/'"${deb##*/}"' >/dev/null
-      rubrica >/tmp/printed
+      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends ./tmp/check/'"${deb##*/}"' >/dev/null
+      rubrica | tee /tmp/printed
       printf "Caio\nPallino\nTrovato: Pinco\n" | cmp - /tmp/printed
+      if [ -n "'"$cpu"'" ]; then
+        QEMU_CPU='"$cpu"' rubrica >/tmp/printed
+        printf "Caio\nPallino\nTrovato: Pinco\n" | cmp - /tmp/printed
+      fi
       man -w rubrica
       DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq rubrica >/dev/null
       files >/tmp/after
-      diff /tmp/before /tmp/after' || fail "${deb##*/} did not install, run, show its page and purge clean in a fresh Debian ${check%-*} root for ${check#*-} (above: what failed, or the files a purge left)"
+      diff /tmp/before /tmp/after' || fail "${deb##*/} did not install, run, show its page and purge clean $where (above: what failed, or the files a purge left)"
+  fi
+  lines=$(sed -n "/^${fence}sh\$/,/^$fence\$/p" README.md | sed '1d; $d')
+  [[ $lines == "archive="* ]] || fail "README.md's sh fence, its Linux release lines, must begin with archive=..."
+  first=$(first_root "$architecture")
+  for preset in "${archives[@]}"; do
+    processor=$(preset_variable "$preset" RUBRICA_LIBC_ARCHITECTURE)
+    [[ $processor == "$architecture" && $first == "$check" ]] || continue
+    archive=$(cpack_setting "$preset" CPACK_PACKAGE_FILE_NAME)
+    mkdir -p "$root/tmp/followed/$archive"
+    cp build/release/SHA256SUMS "build/release/$archive.tar.gz" "$root/tmp/followed/$archive/"
+    echo "the README's Linux lines for $archive, $where${cpu:+, on the qemu core $cpu}:"
+    printf '%s\n' "archive=$archive" "${lines#*$'\n'}"
+    # shellcheck disable=SC2310 # in_debian_root is one command
+    in_debian_root --offline "$root" "" "cd /tmp/followed/$archive && HOME=\$PWD MANPAGER=cat ${cpu:+QEMU_CPU=$cpu} \
+      bash -euc $(printf %q "archive=$archive"$'\n'"${lines#*$'\n'}"$'\n'manpath)" >"$TMPDIR/followed-$archive" 2>&1 || {
+      cat "$TMPDIR/followed-$archive" >&2
+      fail "the README's Linux lines for $archive failed $where, printing the above"
+    }
+    cat "$TMPDIR/followed-$archive"
+    printed=$(grep -A2 -x Caio "$TMPDIR/followed-$archive" || true)
+    [ "$printed" = "$expected" ] || fail "$archive's rubrica did not print its lines, $where"
+    grep -q '^ *rubrica - file two persons' "$TMPDIR/followed-$archive" || fail "man rubrica did not show $archive's page, $where"
+    manpath=$(tail -n1 "$TMPDIR/followed-$archive")
+    [[ ":$manpath:" == *:/usr/share/man:* ]] ||
+      fail "after the README's lines for $archive, man no longer finds the system's pages, $where"
+  done
+  [[ " ${signature_roots[*]} " == *":$check "* ]] || debian_remove "$root"
+}
+# first_root ARCH: the first root of deb_roots for that processor.
+first_root() {
+  local check
+  for check in "${deb_roots[@]}"; do
+    [ "${check#*-}" != "$1" ] || { echo "$check" && return 0; }
   done
 }
 
@@ -731,8 +816,14 @@ task_rebuilt() {
   debian_remove "$root"
 }
 
-# task NAME JOBS: the task of that name.
-task() { "task_$1" "$2"; }
+# task NAME JOBS: the task of that name, or task_in_root of a root of deb_roots, SUITE-ARCH.
+task() {
+  if [[ $1 == *-* ]]; then
+    task_in_root "$1"
+  else
+    "task_$1" "$2"
+  fi
+}
 
 case $part in
 fetch)
@@ -777,9 +868,18 @@ offline)
   # What follows reads build/release and writes elsewhere, so it runs at once: the two rebuilds,
   # sharing the jobs but two, the README's lines and the Debian packages' checks.
   half=$(((jobs - 2) / 2 > 1 ? (jobs - 2) / 2 : 1))
-  at_once "${keep_going[@]}" phase "$jobs" "$logs" task "reprotest:$half" "by_nobody:$half" followed debs rebuilt
-  # What lintian said, and where each package was installed, shown whole; and the rebuild's word.
+  # Each root of deb_roots is a task, but those this rehearsal left out (fetch).
+  roots=()
+  for check in "${deb_roots[@]}"; do
+    grep -qxF "$check" build/release-root/checks/left-out 2>/dev/null || roots+=("$check")
+  done
+  at_once "${keep_going[@]}" phase "$jobs" "$logs" task "reprotest:$half" "by_nobody:$half" followed debs rebuilt \
+    "${roots[@]}"
+  # What lintian said, and what each root ran, shown whole; and the rebuild's word.
   cat "$logs/debs.log"
+  for check in "${roots[@]}"; do
+    cat "$logs/$check.log"
+  done
   tail -n 1 "$logs/rebuilt.log"
   took "the rebuilds, the README's lines and the Debian packages' checks"
   ;;

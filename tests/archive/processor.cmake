@@ -1,7 +1,7 @@
-# Checks that the archive's program is for the processor the archive is named after, as its
-# header says: an ELF program's class, byte order, machine and, where the ABI has variants, its
-# flags and the oldest processor it was built for (ARM's build attributes); a Windows program's
-# format and architecture. A native run or a lenient emulator proves
+# Checks that a program (an archive's, or a Debian package's) is for the processor it is named
+# for, as its header says: an ELF program's class, byte order, machine and, where the ABI has
+# variants, its flags and the oldest processor it was built for (ARM's build attributes); a
+# Windows program's format and architecture. A native run or a lenient emulator proves
 # none of this.
 # Usage: cmake -D TOOL=<readelf or objdump> -D FORMAT=<ELF or PE> -D PROCESSOR=... -D PROGRAM=...
 #              -P processor.cmake
@@ -16,6 +16,10 @@ set(ELF_armv6 "Class: ELF32" "Data: 2's complement, little endian" "Machine: ARM
     "Flags: 0x5000200, Version5 EABI, soft-float ABI" "Tag_CPU_arch: v5TE")
 set(ELF_armv7 "Class: ELF32" "Data: 2's complement, little endian" "Machine: ARM"
     "Flags: 0x5000400, Version5 EABI, hard-float ABI" "Tag_CPU_arch: v7")
+set(ELF_mips64el "Class: ELF64" "Data: 2's complement, little endian" "Machine: MIPS R3000"
+    "Flags: 0x80000007, noreorder, pic, cpic, mips64r2")
+set(ELF_mipsel "Class: ELF32" "Data: 2's complement, little endian" "Machine: MIPS R3000"
+    "Flags: 0x70001007, noreorder, pic, cpic, o32, mips32r2")
 set(ELF_ppc64le "Class: ELF64" "Data: 2's complement, little endian" "Machine: PowerPC64"
     "Flags: 0x2, abiv2")
 set(ELF_riscv64 "Class: ELF64" "Data: 2's complement, little endian" "Machine: RISC-V"

@@ -25,7 +25,7 @@ set(starts
     "| `${release}-SYSTEM-PROCESSOR.cdx.json` | "
     "archive=${release}-Linux-x86_64"
     "set archive=${release}-Windows-x86_64"
-    "sudo apt install ./rubrica_${VERSION}-1_amd64.deb")
+    "sudo apt install ./rubrica_${VERSION}-1_$(dpkg --print-architecture).deb")
 # A Debian package is named rubrica_VERSION-REVISION_ARCH.deb.
 file(STRINGS ${README} named REGEX "rubrica[-_][0-9]")
 set(wrong "")
