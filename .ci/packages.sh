@@ -54,8 +54,9 @@ declare -A packages=(
 # (release/deb.sh; dpkg-checkbuilddeps asks for build-essential); the MIPS compilers are the
 # packages' alone, the others the cross presets'.
 # arch-test and qemu-user-static run the other processors' roots entered from the root. gnupg
-# makes the key of the watch's test of a key about to expire.
-release_root="mount g++ build-essential git gnupg libdpkg-perl reprotest diffoscope-minimal faketime disorderfs locales-all zip wine wine64 man-db groff-base dpkg-dev debhelper lintian arch-test qemu-user-static g++-mips64el-linux-gnuabi64 g++-mipsel-linux-gnu"
+# makes the key of the watch's test of a key about to expire; apt-utils' apt-ftparchive makes the
+# apt repository (release/repository.sh).
+release_root="mount g++ build-essential git gnupg apt-utils libdpkg-perl reprotest diffoscope-minimal faketime disorderfs locales-all zip wine wine64 man-db groff-base dpkg-dev debhelper lintian arch-test qemu-user-static g++-mips64el-linux-gnuabi64 g++-mipsel-linux-gnu"
 # The architectures of the Debian packages, every one Debian 12 releases on, built from debian/
 # (release/deb.sh): natively for the release root's, cross for the others. A cross build reads
 # the runtimes' packages of its processor unpacked, not installed beside the root's (deb.sh).
@@ -74,9 +75,13 @@ deb_roots=(bookworm-amd64 bookworm-arm64 bookworm-armel bookworm-armhf bookworm-
 # newer: the package's program and the archive's lines run on it too (ARMv5TE, for armel).
 declare -A oldest_cpu=([armel]=arm926)
 # What those roots hold besides a minimal Debian: mount, as in every root the project enters;
-# man-db, whose man -w finds the package's page; and sqv, which the README's line for Debian 13
-# checks the release's signature with (gpgv, the Debian 12 line's, comes with apt).
-deb_root="mount man-db sqv"
+# man-db, whose man -w finds the package's page; sqv, which the README's line for Debian 13
+# checks the release's signature with (gpgv, the Debian 12 line's, comes with apt); and busybox,
+# whose httpd serves the apt repository on loopback, and whose ip brings loopback up.
+deb_root="mount man-db sqv busybox"
+# The roots of deb_roots that add the release's apt repository as the README says, install from
+# it, and upgrade from a lower version's; the native ones also refuse a repository tampered with.
+apt_roots=(bookworm-amd64 trixie-amd64 bookworm-arm64)
 # The configure presets CI does not run on their own, each with the reason. A configure
 # preset without a workflow preset fails every run unless it is named here.
 declare -A not_in_ci=()

@@ -3,8 +3,8 @@
 # (deb.sh --source), then each package preset's archive (configured with BUILD_TESTING=OFF, built
 # and packed in build/PRESET) and each Debian package (deb.sh ARCH, in build/debian/ARCH), as many
 # at once as the jobs allow, each's output in build/logs/archives/NAME.log, printed if it fails;
-# then the source archive, the buildinfo, the source of each C library linked in statically, and
-# SHA256SUMS; and build/compared, what the rebuilds compare: every release file but the Debian
+# then the apt repository (repository.sh), the source archive, the buildinfo, the source of each
+# C library linked in statically, and SHA256SUMS; and build/compared, what the rebuilds compare: every release file but the Debian
 # builds' .changes and .buildinfo, which record each build and differ by design, with their lines
 # left out of its SHA256SUMS. make.sh builds each archive or package so as a chain of its own,
 # then the rest (--files); the rebuilds that check the bytes run it whole.
@@ -87,6 +87,11 @@ cp "build/release/rubrica_$version.orig.tar.gz" "build/release/rubrica-$version.
 for preset in "${debs[@]}"; do
   cp "build/debian/${preset#deb-}"/rubrica_*.{deb,changes,buildinfo} build/release/
 done
+# The apt repository of them all, the keyring package and rubrica.sources.
+bash release/repository.sh build/release >build/logs/repository.log 2>&1 || {
+  cat build/logs/repository.log >&2
+  exit 1
+}
 
 # A C library linked in statically goes out with its exact source, or no release is made: the
 # release's fetch phase downloads it into build/libc-source (make.sh).
@@ -118,9 +123,10 @@ packed_with=$(debian_packages "${packers[@]}")
 suites=$(sed -n 's/^deb [^ ]* \([^ ]*\) .*/\1/p' /etc/apt/sources.list)
 # Each file it describes, by the three checksums deb-buildinfo(5) requires: every release file
 # but those that record one build (the Debian builds' .changes and .buildinfo).
+# The repository's files are the release's, but for its indices, which only apt reads.
 described=()
 for file in build/release/*; do
-  [[ $file == build/release/rubrica_*.changes || $file == build/release/rubrica_*.buildinfo ]] ||
+  [[ -d $file || $file == build/release/rubrica_*.changes || $file == build/release/rubrica_*.buildinfo ]] ||
     described+=("${file##*/}")
 done
 # checksums TOOL: a line for each described file, " SUM SIZE NAME".
@@ -173,12 +179,14 @@ checksums() {
 
 # In the C locale, so that the lines are in the same order for every builder.
 # shellcheck disable=SC2031 # this subshell's own locale, which orders its glob
-(cd build/release && export LC_ALL=C && sha256sum -- * >../SHA256SUMS && mv ../SHA256SUMS .)
+# Every file, the repository's by their paths in it.
+(cd build/release && export LC_ALL=C && find . -type f -printf '%P\n' | sort | xargs sha256sum -- >../SHA256SUMS &&
+  mv ../SHA256SUMS .)
 rm -rf build/compared
 mkdir build/compared
 for file in build/release/*; do
   [[ $file == build/release/rubrica_*.changes || $file == build/release/rubrica_*.buildinfo ]] ||
-    ln "$file" build/compared/
+    cp -al "$file" build/compared/
 done
 rm build/compared/SHA256SUMS
 grep -vE ' rubrica_[^ ]*\.(changes|buildinfo)$' build/release/SHA256SUMS >build/compared/SHA256SUMS

@@ -108,6 +108,8 @@ owner_terms() {
     missing+=("the owner's licence: its text in LICENSES/SPDX-ID.txt, named by its SPDX identifier (LICENSES/MIT.txt, say), whichever licence the owner picks; commit it and move the tag there (release/README.md, The owner's terms)")
   [ -n "${RUBRICA_MAINTAINER:-}" ] ||
     missing+=("the Debian packages' Maintainer: run RUBRICA_MAINTAINER=\"Name <address>\" bash release/make.sh")
+  [ -n "${RUBRICA_APT_ADDRESS:-}" ] ||
+    missing+=("the address where the owner publishes the apt repository: run RUBRICA_APT_ADDRESS=https://HOST/PATH bash release/make.sh (release/README.md, Publish)")
   listed=$(LC_ALL=C gpg --batch --show-keys --with-colons --fixed-list-mode release/KEYS 2>/dev/null || true)
   keys=$(awk -F: '$1 == "pub" { primary = 1; next } $1 == "fpr" && primary { print $10; primary = 0 }' <<<"$listed")
   if [ -z "$keys" ]; then
@@ -203,7 +205,7 @@ if ! $in_root; then
   # in_part PART [--offline]: that part of make.sh, in the root.
   in_part() {
     in_debian_root ${2:+"$2"} "$root" "$PWD" "bash release/make.sh --in-root $1 ${keep_going[*]} -j $jobs" \
-      CI="${CI:-}" RUBRICA_MAINTAINER="${RUBRICA_MAINTAINER:-}" "${locale[@]}"
+      CI="${CI:-}" RUBRICA_MAINTAINER="${RUBRICA_MAINTAINER:-}" RUBRICA_APT_ADDRESS="${RUBRICA_APT_ADDRESS:-}" "${locale[@]}"
   }
   # The fetch phase: the root, then what the builds read, fetched in it. The root is made anew for
   # a release of a tag, in CI, and when none is there; a rehearsal's next run takes the one made
@@ -218,8 +220,8 @@ if ! $in_root; then
       debian_remove build/release-root || return 1
     fi
     # The roots the Debian packages are installed in and the archives' lines followed in, made
-    # anew every run, beside the release's; their apt lists go once they are made, as nothing is
-    # installed there but from a file. Those of other processors run under qemu, unless left out.
+    # anew every run, beside the release's; their apt sources and lists go once they are made, as
+    # nothing is installed there but from a file or the release's repository. Those of other processors run under qemu, unless left out.
     debian_remove build/release-root/checks
     mkdir -p build/release-root/checks
     for check in "${deb_roots[@]}"; do
@@ -235,7 +237,8 @@ if ! $in_root; then
       echo "release: a fresh Debian ${check%-*} root for ${check#*-}$how (log: build/release-root/checks/$check.log)"
       # shellcheck disable=SC2086,SC2310 # a list of packages; debian_root returns at each failure itself
       { debian_root --architecture="${check#*-}" "$PWD/build/release-root/checks/$check" "${check%-*}" apt $deb_root &&
-        debian_remove "$PWD/build/release-root/checks/$check"/var/lib/apt/lists/*_*; } &
+        debian_remove "$PWD/build/release-root/checks/$check"/var/lib/apt/lists/*_* \
+          "$PWD/build/release-root/checks/$check/etc/apt/sources.list"; } &
       made+=($!)
     done
     # The root the amd64 package is built again in from its source package alone: Debian's build
@@ -274,30 +277,47 @@ if ! $in_root; then
     LC_ALL=C gpg --batch --quiet --homedir "$1" --with-colons --list-keys "$2" 2>/dev/null |
       awk -F: '$1 == "fpr" { print $10; exit }'
   }
-  # sign: SHA256SUMS signed, a detached OpenPGP signature at the commit's time (SOURCE_DATE_EPOCH),
-  # SHA256SUMS.asc, and the public key beside it, armored and as a binary keyring
-  # (rubrica-signing-key.asc, .gpg). A release of a tag signs with the owner's key,
-  # RUBRICA_SIGNING_KEY, whose public key comes from release/KEYS; a rehearsal with a key made for
-  # this run, whose user ID says it is a rehearsal's, in a GNUPGHOME that goes with its secret.
-  sign() {
-    local home fingerprint signer=() who="the owner's key"
-    home=$(mktemp -d)
+  # release_key: the release's key, its public part in build/signing-key (.asc armored, .gpg a
+  # binary keyring) before any build, as the keyring package and rubrica.sources hold it
+  # (repository.sh). A release of a tag's is the owner's, RUBRICA_SIGNING_KEY, from release/KEYS;
+  # a rehearsal's is made for this run, its user ID saying so, its secret in a GNUPGHOME of the
+  # run's (signing_home), which goes once it has signed.
+  release_key() {
+    signing_home=$(mktemp -d)
     if [ -n "$tag" ]; then
       fingerprint=$RUBRICA_SIGNING_KEY
-      gpg --batch --quiet --homedir "$home" --import release/KEYS 2>/dev/null
+      gpg --batch --quiet --homedir "$signing_home" --import release/KEYS 2>/dev/null
     else
-      fingerprint=$(new_key "$home" "rubrica rehearsal key, never to be trusted <rehearsal@example.invalid>")
-      signer=(--homedir "$home")
-      who="a rehearsal's key, never to be trusted,"
+      fingerprint=$(new_key "$signing_home" "rubrica rehearsal key, never to be trusted <rehearsal@example.invalid>")
     fi
-    rm -f build/release/SHA256SUMS.asc
-    gpg --batch --quiet "${signer[@]}" --faked-system-time "$epoch!" --armor --detach-sign \
-      --local-user "$fingerprint!" --output build/release/SHA256SUMS.asc build/release/SHA256SUMS 2>/dev/null
-    gpg --batch --homedir "$home" --export "$fingerprint" >build/release/rubrica-signing-key.gpg
-    gpg --batch --homedir "$home" --armor --export "$fingerprint" >build/release/rubrica-signing-key.asc
-    gpgconf --homedir "$home" --kill gpg-agent
-    rm -rf "$home"
-    echo "release: SHA256SUMS signed at the commit's time by $who $fingerprint"
+    rm -rf build/signing-key
+    mkdir -p build/signing-key
+    gpg --batch --homedir "$signing_home" --export "$fingerprint" >build/signing-key/rubrica-signing-key.gpg
+    gpg --batch --homedir "$signing_home" --armor --export "$fingerprint" >build/signing-key/rubrica-signing-key.asc
+  }
+  # sign: SHA256SUMS signed, a detached OpenPGP signature at the commit's time (SOURCE_DATE_EPOCH),
+  # SHA256SUMS.asc, with the public key beside it (rubrica-signing-key.asc, .gpg); and each
+  # repository's Release (the release's, and the lower version's of the upgrade's test), as
+  # InRelease and Release.gpg. The owner's key signs where its secret is (the user's GNUPGHOME, or
+  # a card); a rehearsal's, in its own.
+  sign() {
+    local signer=() who="the owner's key" release
+    [ -n "$tag" ] || {
+      signer=(--homedir "$signing_home")
+      who="a rehearsal's key, never to be trusted,"
+    }
+    signed() {
+      gpg --batch --quiet "${signer[@]}" --faked-system-time "$epoch!" --local-user "$fingerprint!" --yes "$@" 2>/dev/null
+    }
+    signed --armor --detach-sign --output build/release/SHA256SUMS.asc build/release/SHA256SUMS
+    cp build/signing-key/* build/release/
+    for release in build/release/apt/dists/stable/Release build/lower/apt/dists/stable/Release; do
+      signed --clearsign --output "${release%/*}/InRelease" "$release"
+      signed --armor --detach-sign --output "$release.gpg" "$release"
+    done
+    gpgconf --homedir "$signing_home" --kill gpg-agent
+    rm -rf "$signing_home"
+    echo "release: SHA256SUMS and the repositories' Release signed at the commit's time by $who $fingerprint"
   }
   # signatures_followed: the README's lines that check the signature, word for word, gpgv's in the
   # fresh Debian 12 root of deb_roots and sqv's in the Debian 13 one, offline, in a folder of the
@@ -334,6 +354,64 @@ if ! $in_root; then
     gpgconf --homedir "$other" --kill gpg-agent
     rm -rf "$other"
   }
+  # repository_followed: release/repository_check.sh in each root of apt_roots, at once, offline,
+  # with the README's lines that add the repository (the shell fence that installs the keyring
+  # package), the release's repository and the lower version's (task_lower), and, for the native
+  # roots, the tampered copies made here. The roots go once done; their logs stay.
+  repository_followed() {
+    local fence='```' lines check root cases other address version status=0 native pids=() deb tampered how
+    lines=$(awk -v fence="$fence" '$0 == fence "shell" { block = ""; inside = 1; next }
+      inside && $0 == fence { inside = 0; if (block ~ /rubrica-archive-keyring_/) printf "%s", block; next }
+      inside { block = block $0 "\n" }' README.md)
+    [ -n "$lines" ] || fail "README.md has no shell fence with the lines that add the repository (sudo apt install ./rubrica-archive-keyring_...)"
+    address=$(sed -n 's/^URIs: //p' build/release/rubrica.sources)
+    version=$(cmake -P tools/project_version.cmake)
+    cases=$(mktemp -d)
+    other=$(mktemp -d)
+    new_key "$other" "another key <another@example.invalid>" >"$other/fingerprint"
+    for check in other packages deb; do
+      cp -r build/release/apt "$cases/$check"
+    done
+    gpg --batch --quiet --homedir "$other" --faked-system-time "$epoch!" --yes --clearsign \
+      --output "$cases/other/dists/stable/InRelease" "$cases/other/dists/stable/Release" 2>/dev/null
+    gpg --batch --quiet --homedir "$other" --faked-system-time "$epoch!" --yes --armor --detach-sign \
+      --output "$cases/other/dists/stable/Release.gpg" "$cases/other/dists/stable/Release" 2>/dev/null
+    gpgconf --homedir "$other" --kill gpg-agent
+    rm -rf "$other"
+    echo "Description: a line added after signing" >>"$cases/packages/dists/stable/main/binary-amd64/Packages"
+    deb=$cases/deb/pool/main/r/rubrica/rubrica_$version-1_amd64.deb
+    printf 'a byte more' >>"$deb"
+    local checked=()
+    for check in "${apt_roots[@]}"; do
+      # A rehearsal that left the roots of other processors out leaves this one out too.
+      ! grep -qxF "$check" build/release-root/checks/left-out 2>/dev/null || continue
+      checked+=("$check")
+      root=$PWD/build/release-root/checks/$check
+      mkdir -p "$root/tmp/repository/files"
+      cp -r build/release/apt "$root/tmp/repository/release"
+      cp -r build/lower/apt "$root/tmp/repository/lower"
+      cp build/release/SHA256SUMS build/release/rubrica.sources build/release/rubrica-archive-keyring_*_all.deb \
+        "$root/tmp/repository/files/"
+      printf '%s\n' "$lines" >"$root/tmp/repository/lines"
+      cp release/repository_check.sh "$root/tmp/repository/"
+      native=$(debian_binfmt "${check#*-}")
+      tampered=false
+      [ -n "$native" ] || { tampered=true && cp -r "$cases" "$root/tmp/repository/cases"; }
+      how=", and each tampered one refused"
+      $tampered || how=", under qemu"
+      echo "release: the repository added, installed from and upgraded in a fresh Debian ${check%-*} root for ${check#*-}$how (log: $logs/repository-$check.log)"
+      # shellcheck disable=SC2310 # in_debian_root is one command
+      in_debian_root --offline "$root" "" "bash /tmp/repository/repository_check.sh" ADDRESS="$address" \
+        VERSION="$version" TAMPERED="$tampered" >"$logs/repository-$check.log" 2>&1 &
+      pids+=($!)
+    done
+    for check in "${!pids[@]}"; do
+      wait "${pids[check]}" || status=1
+      cat "$logs/repository-${checked[check]}.log"
+    done
+    rm -rf "$cases"
+    [ "$status" -eq 0 ] || fail "the repository's checks failed in a root (its log above)"
+  }
   epoch=$(git log -1 --format=%ct)
   echo "release: the fetch phase, online: the root, the C libraries and their sources, the bill's validator"
   # shellcheck disable=SC2310 # bounded returns at each failure itself
@@ -343,6 +421,7 @@ if ! $in_root; then
     fail "the fetch phase failed, and nothing was built: the messages above say why (the release fetches all it builds from first, and needs Debian's archive and the npm registry then); once mended, run make.sh again"
   }
   took "the fetch phase"
+  release_key
   echo "release: offline from here, in a network namespace with no way out: every build, test and rebuild"
   status=0
   # shellcheck disable=SC2310 # in_part is one command
@@ -357,6 +436,7 @@ if ! $in_root; then
   # Signed once, at the end, after the rebuilds compared the unsigned files.
   sign
   signatures_followed
+  repository_followed
   for check in "${deb_roots[@]}"; do
     debian_remove "$PWD/build/release-root/checks/$check"
   done
@@ -619,6 +699,7 @@ clone_for_rebuild() {
   cp -r build/libc-source "$1/build/"
   mkdir -p "$1/build/downloads"
   cp -r build/downloads/runtimes "$1/build/downloads/"
+  cp -r build/signing-key "$1/build/"
   given_downloads "$1" "${archives[@]}"
 }
 
@@ -691,7 +772,8 @@ task_debs() {
       -P tests/archive/processor.cmake || fail "${deb##*/}'s program is not for its processor, $architecture (above)"
   done
   # One run of lintian for all, which reads each file once.
-  files=(build/release/rubrica_*.deb build/release/rubrica_*.dsc build/release/rubrica_*.changes)
+  files=(build/release/rubrica_*.deb build/release/rubrica-archive-keyring_*.deb build/release/rubrica_*.dsc
+    build/release/rubrica_*.changes)
   echo "lintian ${files[*]##*/}:"
   said=$(lintian --fail-on error,warning "${files[@]}" 2>&1) || {
     printf '%s\n' "$said" >&2
@@ -711,7 +793,7 @@ task_debs() {
 # processor whose root this is (the first of deb_roots for it), in an empty folder holding the
 # archive and SHA256SUMS: the program prints its lines, man shows its page and still finds the
 # system's pages after. The root goes once done; its log stays. The signature's roots stay for
-# the signature's lines, at the end.
+# the signature's lines, and apt_roots for the repository's, at the end.
 task_in_root() {
   local check=$1 root=$PWD/build/release-root/checks/$1 architecture=${1#*-} suite=${1%-*}
   local deb program libraries library multiarch owners owner depends preset archive lines cpu fence='```'
@@ -786,7 +868,7 @@ task_in_root() {
     [[ ":$manpath:" == *:/usr/share/man:* ]] ||
       fail "after the README's lines for $archive, man no longer finds the system's pages, $where"
   done
-  [[ " ${signature_roots[*]} " == *":$check "* ]] || debian_remove "$root"
+  [[ " ${signature_roots[*]} " == *":$check "* || " ${apt_roots[*]} " == *" $check "* ]] || debian_remove "$root"
 }
 # first_root ARCH: the first root of deb_roots for that processor.
 first_root() {
@@ -814,6 +896,32 @@ task_rebuilt() {
     fail "$deb, built again from the source package alone in a fresh root, differs from the release's (diffoscope shows how)"
   echo "$deb: built again from the source package alone, in a fresh root of its Build-Depends, the same bytes"
   debian_remove "$root"
+}
+
+# The repository of a lower version, for the upgrade's test: the same sources, as a rehearsal of
+# version 0.0.0 (project() set so in a clone, and committed there, dated a day before), its
+# packages for apt_roots' processors and its repository (repository.sh), in build/lower.
+task_lower() {
+  local clone=$TMPDIR/lower check architectures=()
+  clone_for_rebuild "$clone"
+  for check in "${apt_roots[@]}"; do
+    [[ " ${architectures[*]} " == *" ${check#*-} "* ]] || architectures+=("${check#*-}")
+  done
+  (
+    cd "$clone"
+    sed -i 's/^\(project(rubrica VERSION \)[0-9.]*/\10.0.0/' CMakeLists.txt
+    # A day before the release's commit: apt takes no Release older than the one it has read.
+    GIT_COMMITTER_DATE="@$((SOURCE_DATE_EPOCH - 86400))" git -c user.name=rubrica \
+      -c user.email=rehearsal@example.invalid commit -q -am "A rehearsal of version 0.0.0"
+    export DEB_BUILD_OPTIONS=nocheck
+    bash release/deb.sh --source
+    for architecture in "${architectures[@]}"; do
+      bash release/deb.sh "$architecture"
+    done
+    bash release/repository.sh build/release
+  )
+  rm -rf build/lower
+  cp -r "$clone/build/release" build/lower
 }
 
 # task NAME JOBS: the task of that name, or task_in_root of a root of deb_roots, SUITE-ARCH.
@@ -868,13 +976,20 @@ offline)
   # What follows reads build/release and writes elsewhere, so it runs at once: the two rebuilds,
   # sharing the jobs but two, the README's lines and the Debian packages' checks.
   half=$(((jobs - 2) / 2 > 1 ? (jobs - 2) / 2 : 1))
+  # Each Linux archive's README lines are followed in a root of its processor.
+  for preset in "${archives[@]}"; do
+    architecture=$(preset_variable "$preset" RUBRICA_LIBC_ARCHITECTURE)
+    [ -z "$architecture" ] || first=$(first_root "$architecture")
+    [ -z "$architecture" ] || [ -n "$first" ] ||
+      fail "$preset's archive is for $architecture, which no root of .ci/packages.sh's deb_roots is: add one, where its README lines are followed"
+  done
   # Each root of deb_roots is a task, but those this rehearsal left out (fetch).
   roots=()
   for check in "${deb_roots[@]}"; do
     grep -qxF "$check" build/release-root/checks/left-out 2>/dev/null || roots+=("$check")
   done
   at_once "${keep_going[@]}" phase "$jobs" "$logs" task "reprotest:$half" "by_nobody:$half" followed debs rebuilt \
-    "${roots[@]}"
+    lower "${roots[@]}"
   # What lintian said, and what each root ran, shown whole; and the rebuild's word.
   cat "$logs/debs.log"
   for check in "${roots[@]}"; do

@@ -3,8 +3,8 @@
 # that holds the working tree's files as they are now, committed: so the make.sh tested is the one
 # being edited, not HEAD's. Each refusal case trips exactly one check and must end with that
 # check's message; the other cases must pass it, saying what they are. The owner's terms of a
-# release of a tag (a signing key, the Maintainer, a licence) are listed at once: each such case
-# leaves out or spoils one, and its line must be in the list. Needs git and gpg, no network: the
+# release of a tag (a signing key, the Maintainer, the apt repository's address, a licence) are
+# listed at once: each such case leaves out or spoils one, and its line must be in the list. Needs git and gpg, no network: the
 # keys are made for the case, in a GNUPGHOME of its own.
 # Usage: bash tests/release_checks.sh CASE SOURCE_DIR
 set -euo pipefail
@@ -12,7 +12,7 @@ shopt -s inherit_errexit
 case=$1
 cd "$2"
 # What the owner gives comes from each case alone, not from the developer's environment.
-unset RUBRICA_MAINTAINER RUBRICA_SIGNING_KEY
+unset RUBRICA_MAINTAINER RUBRICA_SIGNING_KEY RUBRICA_APT_ADDRESS
 repo=$(mktemp -d)
 GNUPGHOME=$(mktemp -d)
 export GNUPGHOME
@@ -46,11 +46,12 @@ owner_key() {
   { echo "key $RUBRICA_SIGNING_KEY" && gpg --batch --armor --export "$RUBRICA_SIGNING_KEY"; } >>release/KEYS
   commit "The owner's key"
 }
-# owner_terms [WITHOUT]: all the owner gives for a release of a tag, but WITHOUT (key, maintainer
-# or licence); the licence a stand-in's, as the tests pick none for the owner.
+# owner_terms [WITHOUT]: all the owner gives for a release of a tag, but WITHOUT (key,
+# maintainer, aptaddress or licence); the licence a stand-in's, as the tests pick none for the owner.
 owner_terms() {
   [ "${1:-}" = key ] || owner_key "rubrica's owner <owner@example.invalid>" 2y
   [ "${1:-}" = maintainer ] || export RUBRICA_MAINTAINER="rubrica's owner <owner@example.invalid>"
+  [ "${1:-}" = aptaddress ] || export RUBRICA_APT_ADDRESS=https://apt.example.invalid/rubrica
   if [ "${1:-}" != licence ]; then
     mkdir -p LICENSES && echo "The test's stand-in licence." >LICENSES/LicenseRef-Test.txt
     commit "A licence"
@@ -106,7 +107,7 @@ ReleaseOfTheTag)
   status=0
   expected="release: the release of v$version"
   ;;
-NoKey | NoMaintainer | NoLicence)
+NoKey | NoMaintainer | NoAptAddress | NoLicence)
   entry "$dated"
   without=${case#No}
   owner_terms "${without,,}"
@@ -114,6 +115,7 @@ NoKey | NoMaintainer | NoLicence)
   case $case in
   NoKey) expected="  - a signing key in release/KEYS, which lists none: make the owner's key before the release commit, add it to release/KEYS as its opening comment says, commit, and move the tag there (release/README.md, The signing key)" ;;
   NoMaintainer) expected="  - the Debian packages' Maintainer: run RUBRICA_MAINTAINER=\"Name <address>\" bash release/make.sh" ;;
+  NoAptAddress) expected="  - the address where the owner publishes the apt repository: run RUBRICA_APT_ADDRESS=https://HOST/PATH bash release/make.sh (release/README.md, Publish)" ;;
   NoLicence) expected="  - the owner's licence: its text in LICENSES/SPDX-ID.txt, named by its SPDX identifier (LICENSES/MIT.txt, say), whichever licence the owner picks; commit it and move the tag there (release/README.md, The owner's terms)" ;;
   esac
   ;;
@@ -149,13 +151,13 @@ printf '%s\n' "$output"
 [ "$got" -eq "$status" ] || { echo "FAIL: exit status $got, expected $status" >&2 && exit 1; }
 grep -qxF -- "$expected" <<<"$output" || { echo "FAIL: no line: $expected" >&2 && exit 1; }
 # A refusal is the last thing said; a pass says nothing after what it is; a term missing is in the
-# list of them, after its heading, and NothingOfTheOwners' list holds all three.
+# list of them, after its heading, and NothingOfTheOwners' list holds all four.
 case $case in
 No* | RehearsalKey | KeyExpiresSoon)
   grep -qxF -- "$terms" <<<"$output" || { echo "FAIL: no line: $terms" >&2 && exit 1; }
   listed=$(sed -n '/^  - /p' <<<"$output" | wc -l)
-  [ "$case" != NothingOfTheOwners ] || [ "$listed" -eq 3 ] ||
-    { echo "FAIL: $listed of the owner's terms listed, and all 3 are missing" >&2 && exit 1; }
+  [ "$case" != NothingOfTheOwners ] || [ "$listed" -eq 4 ] ||
+    { echo "FAIL: $listed of the owner's terms listed, and all 4 are missing" >&2 && exit 1; }
   ;;
 *)
   last=$(tail -n 1 <<<"$output")

@@ -87,8 +87,8 @@ rubrica_add_script_test(Scripts.CrossPackage ${RUBRICA_BASH} ${CMAKE_CURRENT_SOU
 # The release's own refusals (release/make.sh --checks), each case in a scratch repository made
 # from the working tree.
 foreach(case TagOfAnotherVersion AnnotatedTagOfAnotherVersion ChangelogOfAnotherVersion ChangelogUnreleased
-             TwoTags WorkingTreeDiffers Rehearsal ReleaseOfTheTag NoKey NoMaintainer NoLicence RehearsalKey
-             KeyExpiresSoon NothingOfTheOwners)
+             TwoTags WorkingTreeDiffers Rehearsal ReleaseOfTheTag NoKey NoMaintainer NoAptAddress NoLicence
+             RehearsalKey KeyExpiresSoon NothingOfTheOwners)
   rubrica_add_script_test(Release.${case} ${RUBRICA_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/release_checks.sh ${case}
                           ${PROJECT_SOURCE_DIR})
 endforeach()
