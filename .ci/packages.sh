@@ -6,7 +6,8 @@
 gcc="cmake make g++-12 libgtest-dev locales mandoc groff-base bsdextrautils"
 libcxx="cmake make googletest locales"
 # A Linux cross preset's compiler, g++-TRIPLET, is added to its row from its compiler's name.
-cross="cmake make googletest qemu-user-static locales debian-archive-keyring npm"
+# jq: the README's lines that split a bill of two Debian releases, which the archive's tests run.
+cross="cmake make googletest qemu-user-static locales debian-archive-keyring npm jq"
 declare -A packages=(
   [.ci/run]="cmake git"
   [format]="clang-format-14 clang-format-19"

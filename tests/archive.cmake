@@ -145,6 +145,20 @@ set_tests_properties(Archive.BillBeside Archive.BillDescribesTheProgram
                      Archive.BillDescribesTheProgramFindsAWrongSourceVersion PROPERTIES FIXTURES_REQUIRED archive)
 set_tests_properties(Archive.Bill Archive.BillPlantedErrors PROPERTIES
                      FIXTURES_REQUIRED "archive;validator" ENVIRONMENT NODE_PATH=${validator}/node_modules)
+# A bill of two Debian releases (a C library of another release than the C++ runtime's) split by
+# the README's jq lines, for Trivy: each part whole, by the same checks.
+if(rubrica_libc_suite AND NOT rubrica_libc_suite STREQUAL RUBRICA_RELEASE_SUITE)
+  find_program(RUBRICA_JQ jq)
+  if(NOT RUBRICA_JQ)
+    message(FATAL_ERROR "This archive's bill holds Debian ${rubrica_libc_suite}'s C library and ${RUBRICA_RELEASE_SUITE}'s "
+                        "C++ runtime, and its test of the README's lines that split it needs jq")
+  endif()
+  add_test(NAME Archive.BillSplitByRelease
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/archive/bill_split.sh ${PROJECT_SOURCE_DIR}/README.md ${bill}
+                   ${RUBRICA_NODE} ${CMAKE_CURRENT_LIST_DIR}/archive/bill_check.js ${CMAKE_CURRENT_BINARY_DIR}/bill-split)
+  set_tests_properties(Archive.BillSplitByRelease PROPERTIES FIXTURES_REQUIRED "archive;validator"
+                       ENVIRONMENT NODE_PATH=${validator}/node_modules)
+endif()
 
 # Every program links the C++ runtime, whose notice must come with it; and each copyright file
 # and licence text that a notice names is in the archive.
