@@ -20,8 +20,6 @@ shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
 # shellcheck source=tools/project.sh
 . tools/project.sh
-# shellcheck source=.ci/packages.sh
-. .ci/packages.sh
 c_collation
 fail() { echo "repository.sh: $*" >&2 && exit 1; }
 [ $# -eq 1 ] || fail "usage: bash release/repository.sh DIR"
