@@ -359,13 +359,15 @@ if ! $in_root; then
   # package), the release's repository and the lower version's (task_lower), and, for the native
   # roots, the tampered copies made here. The roots go once done; their logs stay.
   repository_followed() {
-    local fence='```' lines check root cases other address version status=0 native pids=() deb tampered how
+    local fence='```' lines check root cases other address version status=0 native pids=() deb tampered how limit
     lines=$(awk -v fence="$fence" '$0 == fence "shell" { block = ""; inside = 1; next }
       inside && $0 == fence { inside = 0; if (block ~ /rubrica-archive-keyring_/) printf "%s", block; next }
       inside { block = block $0 "\n" }' README.md)
     [ -n "$lines" ] || fail "README.md has no shell fence with the lines that add the repository (sudo apt install ./rubrica-archive-keyring_...)"
     address=$(sed -n 's/^URIs: //p' build/release/rubrica.sources)
     version=$(cmake -P tools/project_version.cmake)
+    # Each root's checks end by themselves past their limit: a server or an apt that hangs.
+    limit=$(time_limit phase repository)
     cases=$(mktemp -d)
     other=$(mktemp -d)
     new_key "$other" "another key <another@example.invalid>" >"$other/fingerprint"
@@ -401,13 +403,14 @@ if ! $in_root; then
       $tampered || how=", under qemu"
       echo "release: the repository added, installed from and upgraded in a fresh Debian ${check%-*} root for ${check#*-}$how (log: $logs/repository-$check.log)"
       # shellcheck disable=SC2310 # in_debian_root is one command
-      in_debian_root --offline "$root" "" "bash /tmp/repository/repository_check.sh" ADDRESS="$address" \
+      in_debian_root --offline "$root" "" "timeout -k 10 $limit bash /tmp/repository/repository_check.sh" ADDRESS="$address" \
         VERSION="$version" TAMPERED="$tampered" >"$logs/repository-$check.log" 2>&1 &
       pids+=($!)
     done
     for check in "${!pids[@]}"; do
-      wait "${pids[check]}" || status=1
+      wait "${pids[check]}" || status=$?
       cat "$logs/repository-${checked[check]}.log"
+      [ "$status" -ne 124 ] || fail "the repository's checks in ${checked[check]} ran past their limit of $limit s (tools/time_limits.txt), and were ended"
     done
     rm -rf "$cases"
     [ "$status" -eq 0 ] || fail "the repository's checks failed in a root (its log above)"
